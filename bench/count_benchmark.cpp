@@ -1,0 +1,84 @@
+// Counting a directory of 100,000 entries per type row, next to a bare opendir/readdir loop over
+// the same directory. Run: build/release/bench/kestrava_count_bench [--benchmark_repetitions=5]
+// The tree is made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "directory_search.h"
+#include "file_types.h"
+
+namespace {
+
+constexpr int kEntries = 100'000;
+
+class BenchTree {
+public:
+    BenchTree() {
+        const char* base = std::getenv("KESTRAVA_BENCH_DIR");
+        std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        path_ = pattern;
+        const char* extensions[] = {"mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "ogg", "wav", "txt"};
+        char name[64];
+        for (int i = 0; i < kEntries; ++i) {
+            std::snprintf(name, sizeof name, "%05d - Title %d.%s", i, i, extensions[i % 9]);
+            const int fd = ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                std::perror(name);
+                std::exit(1);
+            }
+            ::close(fd);
+        }
+    }
+    ~BenchTree() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const BenchTree& Tree() {
+    static const BenchTree tree;
+    return tree;
+}
+
+void BM_BareReaddirLoop(benchmark::State& state) {
+    const std::string& path = Tree().path();
+    for (auto _ : state) {
+        DIR* dir = ::opendir(path.c_str());
+        std::size_t entries = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            benchmark::DoNotOptimize(entry->d_name[0]);
+            ++entries;
+        }
+        ::closedir(dir);
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_BareReaddirLoop)->Unit(benchmark::kMillisecond);
+
+void BM_CountMatchingFiles(benchmark::State& state) {
+    const std::string path = kestrava::DirectoryPath(Tree().path());
+    const int row = static_cast<int>(state.range(0));
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = kestrava::CountMatchingFiles(path, row).count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["count"] = static_cast<double>(count);
+}
+BENCHMARK(BM_CountMatchingFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+#include "batch_rename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "directory_search.h"
+#include "name_cleaning.h"
+#include "no_replace_rename.h"
+
+namespace kestrava {
+namespace {
+
+bool StartsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// What becomes of an entry before any rename is asked for.
+Reason RefusalBeforeRename(std::string_view name, std::string_view newName) {
+    if (newName.empty() || IsDotOrDotDot(newName)) {
+        return Reason::UnusableName;
+    }
+    // A leading dot hides an entry here; cleaning must not hide what was visible.
+    if (StartsWithDot(newName) && !StartsWithDot(name)) {
+        return Reason::WouldBeHidden;
+    }
+    return Reason::None;
+}
+
+// The progress bar as the run sees it: the position never leaves 0..maximum.
+class Progress {
+public:
+    explicit Progress(RunObserver& observer) : observer_(observer) {
+        observer_.SetPosition(0);
+    }
+    void SetMaximum(std::size_t maximum) {
+        maximum_ = maximum;
+        position_ = std::min(position_, maximum_);
+        observer_.SetMaximum(maximum_);
+    }
+    void Advance() {
+        position_ = std::min(position_ + 1, maximum_);
+        observer_.SetPosition(position_);
+    }
+
+private:
+    RunObserver& observer_;
+    std::size_t maximum_ = 0;
+    std::size_t position_ = 0;
+};
+
+struct MaskRun {
+    FileSystem& fs;
+    int handle;
+    bool replaceEscapedSpaces;
+    RunObserver& observer;
+    Progress& progress;
+    RunReport& report;
+
+    void Run(std::string_view mask) {
+        NameList entries;
+        if (const int error = SearchDirectory(fs, handle, mask, entries); error != 0) {
+            // Renaming from a partial list would silently leave entries out.
+            report.SetDirectoryError(error);
+            progress.SetMaximum(0);
+            return;
+        }
+        entries.SortByBytes();
+        progress.SetMaximum(entries.size());
+
+        NameList newNames;
+        std::vector<PlannedRename> plan;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            newNames.Add(CleanFileName(entries[i], replaceEscapedSpaces));
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i] != newNames[i] &&
+                RefusalBeforeRename(entries[i], newNames[i]) == Reason::None) {
+                plan.push_back({entries[i], newNames[i]});
+            }
+        }
+        const int cancelled = plan.empty() ? 0 : observer.BeforeRenames(fs, handle, plan);
+
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            progress.Advance();
+            RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled);
+        }
+    }
+
+    void RenameOne(std::string_view name, const char* cName, std::string_view newName,
+                   const char* cNewName, int cancelled) {
+        if (name == newName) {
+            report.Add(name, newName, Outcome::AlreadyClean, Reason::None, 0);
+            return;
+        }
+        if (const Reason refusal = RefusalBeforeRename(name, newName); refusal != Reason::None) {
+            report.Add(name, newName, Outcome::NotRenamed, refusal, 0);
+            return;
+        }
+        const int error = cancelled != 0 ? cancelled : RenameWithoutReplacing(fs, handle, cName, cNewName);
+        if (error == 0) {
+            report.Add(name, newName, Outcome::Renamed, Reason::None, 0);
+        } else if (error == EEXIST) {
+            report.Add(name, newName, Outcome::NotRenamed, Reason::TargetExists, 0);
+        } else {
+            report.Add(name, newName, Outcome::NotRenamed, Reason::SystemError, error);
+        }
+    }
+};
+
+}  // namespace
+
+EntryReport RunReport::operator[](std::size_t index) const {
+    const Result& result = results_[index];
+    return {names_[index], newNames_[index], result.outcome, result.reason, result.error};
+}
+
+void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome,
+                    Reason reason, int error) {
+    names_.Add(name);
+    newNames_.Add(newName);
+    results_.push_back({outcome, reason, error});
+    ++totals_[static_cast<std::size_t>(outcome)];
+}
+
+void RunReport::SetDirectoryError(int error) {
+    if (directoryError_ == 0) {
+        directoryError_ = error;
+    }
+}
+
+std::string DescribeReason(const EntryReport& entry) {
+    switch (entry.reason) {
+        case Reason::None:
+            return {};
+        case Reason::TargetExists:
+            return "an entry with the new name already exists";
+        case Reason::WouldBeHidden:
+            return "the new name would hide it (it starts with a dot)";
+        case Reason::UnusableName:
+            return "the new name would be empty, \".\" or \"..\"";
+        case Reason::SystemError:
+            return std::strerror(entry.error);
+    }
+    return {};
+}
+
+RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
+                      std::span<const std::string_view> masks, bool replaceEscapedSpaces,
+                      RunObserver& observer) {
+    RunReport report;
+    Progress progress(observer);
+    int handle = -1;
+    if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
+        report.SetDirectoryError(error);
+        return report;
+    }
+    MaskRun run{fs, handle, replaceEscapedSpaces, observer, progress, report};
+    for (const std::string_view mask : masks) {
+        if (!mask.empty()) {
+            run.Run(mask);
+        }
+    }
+    fs.CloseDirectory(handle);
+    return report;
+}
+
+}  // namespace kestrava

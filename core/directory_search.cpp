@@ -1,0 +1,51 @@
+#include "directory_search.h"
+
+#include <algorithm>
+
+#include "file_types.h"
+
+namespace kestrava {
+
+bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+
+int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList& matches) {
+    if (mask.empty()) {
+        return 0;
+    }
+    return fs.ListEntries(handle, [&](std::string_view name) {
+        if (!IsDotOrDotDot(name) && MaskAccepts(mask, name)) {
+            matches.Add(name);
+        }
+    });
+}
+
+MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
+                              std::span<const std::string_view> masks) {
+    const bool anyMask =
+        std::any_of(masks.begin(), masks.end(), [](std::string_view m) { return !m.empty(); });
+    if (!anyMask) {
+        return {};
+    }
+    int handle = -1;
+    if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
+        return {0, error};
+    }
+    std::size_t count = 0;
+    const int error = fs.ListEntries(handle, [&](std::string_view name) {
+        if (IsDotOrDotDot(name)) {
+            return;
+        }
+        for (const std::string_view mask : masks) {
+            count += MaskAccepts(mask, name) ? 1 : 0;
+        }
+    });
+    fs.CloseDirectory(handle);
+    // A read that fails part way counts nothing, as a search that cannot be made at all.
+    return error == 0 ? MatchCount{count, 0} : MatchCount{0, error};
+}
+
+MatchCount CountMatchingFiles(const std::string& directoryPath, int row) {
+    return CountMatchingFiles(SystemFileSystem(), directoryPath, MasksOfRow(row));
+}
+
+}  // namespace kestrava

@@ -1,0 +1,52 @@
+// The few platform calls the core makes on one directory, behind one interface so that tests can
+// reach every fault and a preview can run the same code over an in-memory copy.
+//
+// Every call addresses entries by bare name relative to an open directory, and reports failure
+// as an errno value (0 = success); none of them throws.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kestrava {
+
+// Which file a name refers to; equal identities mean the same file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool is_directory = false;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+using EntryVisitor = std::function<void(std::string_view name)>;
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens `path` as a directory. On success stores a handle in `handle` and returns 0.
+    virtual int OpenDirectory(const std::string& path, int& handle) = 0;
+    virtual void CloseDirectory(int handle) = 0;
+
+    // Calls `visit` once for each entry name, "." and ".." as the system yields them.
+    virtual int ListEntries(int handle, const EntryVisitor& visit) = 0;
+
+    // Renames `from` to `to` only if no entry named `to` exists (EEXIST otherwise).
+    virtual int RenameNoReplace(int handle, const char* from, const char* to) = 0;
+    // Makes `to` a second name of `from`'s file; EEXIST when `to` exists.
+    virtual int Link(int handle, const char* from, const char* to) = 0;
+    // Removes the name of a non-directory entry.
+    virtual int Unlink(int handle, const char* name) = 0;
+    // A rename that may replace `to`. Only ever called after Stat found `to` absent.
+    virtual int RenameReplacing(int handle, const char* from, const char* to) = 0;
+    // The identity of the entry itself (a symlink is not followed); ENOENT when absent.
+    virtual int Stat(int handle, const char* name, FileIdentity& identity) = 0;
+};
+
+// The real file system of this machine.
+FileSystem& SystemFileSystem();
+
+}  // namespace kestrava

@@ -1,0 +1,37 @@
+// The five file types of the type list and the search masks behind them.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrava {
+
+inline constexpr int kFileTypeCount = 5;
+inline constexpr int kMasksPerType = 3;
+
+// Row = index of the type list entry ("mp3", "ogg", "wav", "все аудио", "все файлы"), in that
+// order; an empty mask stands for no search.
+inline constexpr std::array<std::array<std::string_view, kMasksPerType>, kFileTypeCount>
+    FileTypeMasks{{
+        {"*.mp3", "", ""},
+        {"*.ogg", "", ""},
+        {"*.wav", "", ""},
+        {"*.mp3", "*.ogg", "*.wav"},
+        {"*.*", "", ""},
+    }};
+
+// The masks of one type row; a row outside 0..4 (a type text that names no entry) has none.
+std::span<const std::string_view> MasksOfRow(int row);
+
+// Whether `mask` accepts the entry name `name`. "*.*" and "*" accept every name; otherwise '*'
+// stands for any run of bytes and '?' for one byte, and the rest is compared ignoring ASCII case
+// only ("Song.MP3" matches "*.mp3"; other bytes must be equal). An empty mask accepts nothing.
+bool MaskAccepts(std::string_view mask, std::string_view name);
+
+// The directory in which searches and renames take place, with one "/" after it (none is added
+// where the path already ends in one, as the root does).
+std::string DirectoryPath(std::string_view directory);
+
+}  // namespace kestrava

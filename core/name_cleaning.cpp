@@ -1,0 +1,35 @@
+#include "name_cleaning.h"
+
+namespace kestrava {
+
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
+                                  std::string_view replacement) {
+    if (pattern.empty()) {
+        return std::string(text);
+    }
+    std::string result;
+    result.reserve(text.size());
+    std::size_t rest = 0;
+    for (std::size_t found = text.find(pattern, rest); found != std::string_view::npos;
+         found = text.find(pattern, rest)) {
+        result.append(text.substr(rest, found - rest));
+        result.append(replacement);
+        rest = found + pattern.size();
+    }
+    result.append(text.substr(rest));
+    return result;
+}
+
+std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces) {
+    // One scan for the first byte outside the set gives the same result as deleting matching
+    // first characters pass after pass: the run ends at the first byte that is not in the set.
+    const std::size_t keep = name.find_first_not_of(StripChars);
+    const std::string_view stripped =
+        keep == std::string_view::npos ? std::string_view{} : name.substr(keep);
+    if (!ReplaceEscapedSpaces) {
+        return std::string(stripped);
+    }
+    return ReplaceAllOccurrences(stripped, "%20", " ");
+}
+
+}  // namespace kestrava

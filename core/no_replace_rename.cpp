@@ -1,0 +1,64 @@
+#include "no_replace_rename.h"
+
+#include <cerrno>
+
+namespace kestrava {
+namespace {
+
+// NFS and most FUSE file systems answer RENAME_NOREPLACE with one of these.
+bool NoReplaceFlagRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// FAT and exFAT over FUSE, and every file system for directories, refuse hard links so.
+bool HardLinkRefused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS;
+}
+
+int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
+    const int unlinkError = fs.Unlink(handle, from);
+    if (unlinkError == ENOENT) {
+        // Another program removed the old name meanwhile: the file lives on under `to` alone,
+        // so undoing the link now would lose it.
+        return 0;
+    }
+    if (unlinkError != 0) {
+        // Put things back as they were: the file keeps only its old name. Should that fail too,
+        // the file merely has two names; nothing is lost.
+        fs.Unlink(handle, to);
+    }
+    return unlinkError;
+}
+
+}  // namespace
+
+int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to) {
+    const int renameError = fs.RenameNoReplace(handle, from, to);
+    if (!NoReplaceFlagRefused(renameError)) {
+        return renameError;
+    }
+
+    const int linkError = fs.Link(handle, from, to);
+    if (linkError == 0) {
+        return RenameByLink(fs, handle, from, to);
+    }
+    if (!HardLinkRefused(linkError)) {
+        return linkError;
+    }
+
+    // Last resort: ask the file system itself (not a list of names, which would be wrong where
+    // case does not matter) whether `to` exists, and rename only when it does not. This leaves a
+    // window of a few microseconds in which another program could create `to` and have it
+    // replaced; such file systems offer no call that closes it.
+    FileIdentity existing;
+    const int statError = fs.Stat(handle, to, existing);
+    if (statError == 0) {
+        return EEXIST;
+    }
+    if (statError != ENOENT) {
+        return statError;
+    }
+    return fs.RenameReplacing(handle, from, to);
+}
+
+}  // namespace kestrava

@@ -1,0 +1,87 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "file_system.h"
+
+namespace kestrava {
+namespace {
+
+class PosixFileSystem final : public FileSystem {
+public:
+    int OpenDirectory(const std::string& path, int& handle) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        handle = fd;
+        return 0;
+    }
+
+    void CloseDirectory(int handle) override { ::close(handle); }
+
+    int ListEntries(int handle, const EntryVisitor& visit) override {
+        // The stream gets its own descriptor so that closing it leaves `handle` open; a fresh
+        // open (not dup) also gives it its own read position.
+        const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (dir == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (entry == nullptr) {
+                error = errno;
+                break;
+            }
+            visit(entry->d_name);
+        }
+        ::closedir(dir);
+        return error;
+    }
+
+    int RenameNoReplace(int handle, const char* from, const char* to) override {
+        return ::renameat2(handle, from, handle, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+
+    int Link(int handle, const char* from, const char* to) override {
+        return ::linkat(handle, from, handle, to, 0) == 0 ? 0 : errno;
+    }
+
+    int Unlink(int handle, const char* name) override {
+        return ::unlinkat(handle, name, 0) == 0 ? 0 : errno;
+    }
+
+    int RenameReplacing(int handle, const char* from, const char* to) override {
+        return ::renameat(handle, from, handle, to) == 0 ? 0 : errno;
+    }
+
+    int Stat(int handle, const char* name, FileIdentity& identity) override {
+        struct stat info {};
+        if (::fstatat(handle, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno;
+        }
+        identity = {info.st_dev, info.st_ino, S_ISDIR(info.st_mode)};
+        return 0;
+    }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+    static PosixFileSystem system;
+    return system;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "directory_search.h"
+#include "file_types.h"
+#include "temp_directory.h"
+
+namespace kestrava {
+namespace {
+
+using testing::TempDirectory;
+
+TEST(FileTypeMasksTest, RowsStandInTheTypeListOrder) {
+    EXPECT_EQ(MasksOfRow(0)[0], "*.mp3");
+    EXPECT_EQ(MasksOfRow(1)[0], "*.ogg");
+    EXPECT_EQ(MasksOfRow(2)[0], "*.wav");
+    EXPECT_EQ(MasksOfRow(3)[0], "*.mp3");
+    EXPECT_EQ(MasksOfRow(3)[1], "*.ogg");
+    EXPECT_EQ(MasksOfRow(3)[2], "*.wav");
+    EXPECT_EQ(MasksOfRow(4)[0], "*.*");
+    EXPECT_TRUE(MasksOfRow(0)[1].empty() && MasksOfRow(4)[2].empty());
+    EXPECT_TRUE(MasksOfRow(-1).empty());
+    EXPECT_TRUE(MasksOfRow(5).empty());
+}
+
+struct MaskCase {
+    const char* mask;
+    const char* name;
+    bool accepted;
+};
+
+TEST(MaskAcceptsTest, MatchesExtensionsIgnoringAsciiCase) {
+    const MaskCase cases[] = {
+        {"*.mp3", "Song.mp3", true},
+        {"*.mp3", "Song.MP3", true},
+        {"*.mp3", "Song.Mp3", true},
+        {"*.mp3", ".mp3", true},
+        {"*.mp3", "Song.mp3.txt", false},
+        {"*.mp3", "Songmp3", false},
+        {"*.mp3", "Song.mp", false},
+        {"*.mp3", "", false},
+        {"*.ogg", "a.mp3.ogg", true},
+        {"*.*", "README", true},
+        {"*.*", ".hidden", true},
+        {"*", "anything", true},
+        {"*.fl?c", "x.FLAC", true},
+        {"", "Song.mp3", false},
+        // Case folding is ASCII only: other bytes must be equal.
+        {"*.\xD0\xB0", "x.\xD0\x90", false},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(MaskAccepts(c.mask, c.name), c.accepted) << c.mask << " / " << c.name;
+    }
+}
+
+TEST(DirectoryPathTest, AppendsOneSeparator) {
+    EXPECT_EQ(DirectoryPath("/music"), "/music/");
+    EXPECT_EQ(DirectoryPath("/music/"), "/music/");
+    EXPECT_EQ(DirectoryPath("/"), "/");
+}
+
+class CountMatchingFilesTest : public ::testing::Test {
+protected:
+    std::size_t Count(int row) {
+        const MatchCount result = CountMatchingFiles(DirectoryPath(dir_.path()), row);
+        EXPECT_EQ(result.error, 0) << "row " << row;
+        return result.count;
+    }
+    TempDirectory dir_;
+};
+
+TEST_F(CountMatchingFilesTest, EmptyDirectoryCountsNothingUnderEveryType) {
+    for (int row = 0; row < kFileTypeCount; ++row) {
+        EXPECT_EQ(Count(row), 0u) << "row " << row;
+    }
+}
+
+TEST_F(CountMatchingFilesTest, CountsEveryKindOfEntryPerTypeRow) {
+    for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.MP3", "x.ogg", "y.ogg", "z.wav",
+                             "notes.txt", "README", ".hidden.mp3", "list.mp3.txt"}) {
+        dir_.AddFile(name);
+    }
+    dir_.AddDirectory("Live.mp3");
+    dir_.AddDirectory("Covers");
+    dir_.AddSymlink("link.ogg", "/nonexistent/target.ogg");
+    ASSERT_EQ(::mkfifo(dir_.PathOf("pipe.wav").c_str(), 0644), 0);
+
+    EXPECT_EQ(Count(0), 5u);   // 3 files, a dot-file and a subdirectory
+    EXPECT_EQ(Count(1), 3u);   // a dangling symlink counts as the link itself
+    EXPECT_EQ(Count(2), 2u);   // a FIFO is an entry like any other
+    EXPECT_EQ(Count(3), 10u);
+    EXPECT_EQ(Count(4), 14u);  // every entry, never "." or ".."
+}
+
+TEST_F(CountMatchingFilesTest, RowOutsideTheTableCountsNothing) {
+    dir_.AddFile("a.mp3");
+    for (const int row : {-1, 5, 1000}) {
+        const MatchCount result = CountMatchingFiles(DirectoryPath(dir_.path()), row);
+        EXPECT_EQ(result.count, 0u);
+        EXPECT_EQ(result.error, 0);
+    }
+}
+
+TEST_F(CountMatchingFilesTest, CountsRawByteNames) {
+    dir_.AddFile("01 \xCF\xE5\xF1\xED\xFF.mp3");
+    dir_.AddFile("\xFF\xFE.ogg");
+    dir_.AddFile(std::string(251, 'n') + ".mp3");
+    EXPECT_EQ(Count(0), 2u);
+    EXPECT_EQ(Count(4), 3u);
+}
+
+TEST(CountMatchingFilesErrorsTest, VanishedDirectoryCountsZeroAndSaysWhy) {
+    std::string path;
+    {
+        TempDirectory dir;
+        path = DirectoryPath(dir.path());
+    }
+    const MatchCount result = CountMatchingFiles(path, 4);
+    EXPECT_EQ(result.count, 0u);
+    EXPECT_EQ(result.error, ENOENT);
+}
+
+TEST(CountMatchingFilesErrorsTest, NotADirectoryCountsZeroAndSaysWhy) {
+    TempDirectory dir;
+    dir.AddFile("a.mp3");
+    const MatchCount result = CountMatchingFiles(dir.PathOf("a.mp3"), 4);
+    EXPECT_EQ(result.count, 0u);
+    EXPECT_EQ(result.error, ENOTDIR);
+}
+
+TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads any directory; the permission fault is covered by a fake";
+    }
+    TempDirectory dir;
+    dir.AddFile("a.mp3");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0), 0);
+    const MatchCount result = CountMatchingFiles(DirectoryPath(dir.path()), 0);
+    EXPECT_EQ(result.count, 0u);
+    EXPECT_EQ(result.error, EACCES);
+}
+
+}  // namespace
+}  // namespace kestrava
