@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "directory_search.h"
 #include "name_cleaning.h"
@@ -11,7 +12,9 @@
 namespace kestrava {
 namespace {
 
-bool StartsWithDot(std::string_view name) { return !name.empty() && name.front() == '.'; }
+bool StartsWithDot(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
 
 // What becomes of an entry before any rename is asked for.
 Reason RefusalBeforeRename(std::string_view name, std::string_view newName) {
@@ -28,9 +31,7 @@ Reason RefusalBeforeRename(std::string_view name, std::string_view newName) {
 // The progress bar as the run sees it: the position never leaves 0..maximum.
 class Progress {
 public:
-    explicit Progress(RunObserver& observer) : observer_(observer) {
-        observer_.SetPosition(0);
-    }
+    explicit Progress(RunObserver& observer) : observer_(observer) { observer_.SetPosition(0); }
     void SetMaximum(std::size_t maximum) {
         maximum_ = maximum;
         position_ = std::min(position_, maximum_);
@@ -67,42 +68,55 @@ struct MaskRun {
         progress.SetMaximum(entries.size());
 
         NameList newNames;
-        std::vector<PlannedRename> plan;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             newNames.Add(CleanFileName(entries[i], replaceEscapedSpaces));
         }
+        const auto asked = [&](std::size_t i) {
+            return entries[i] != newNames[i] &&
+                   RefusalBeforeRename(entries[i], newNames[i]) == Reason::None;
+        };
+        std::size_t planned = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i] != newNames[i] &&
-                RefusalBeforeRename(entries[i], newNames[i]) == Reason::None) {
+            planned += asked(i) ? 1 : 0;
+        }
+        std::vector<PlannedRename> plan;
+        plan.reserve(planned);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (asked(i)) {
                 plan.push_back({entries[i], newNames[i]});
             }
         }
         const int cancelled = plan.empty() ? 0 : observer.BeforeRenames(fs, handle, plan);
 
+        std::vector<RunReport::Result> results;
+        results.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             progress.Advance();
-            RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled);
+            results.push_back(
+                RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
         }
+        report.AddAll(std::move(entries), std::move(newNames), std::move(results));
     }
 
-    void RenameOne(std::string_view name, const char* cName, std::string_view newName,
-                   const char* cNewName, int cancelled) {
+    RunReport::Result RenameOne(std::string_view name, const char* cName, std::string_view newName,
+                                const char* cNewName, int cancelled) {
         if (name == newName) {
-            report.Add(name, newName, Outcome::AlreadyClean, Reason::None, 0);
-            return;
+            return {Outcome::AlreadyClean, Reason::None, 0};
         }
         if (const Reason refusal = RefusalBeforeRename(name, newName); refusal != Reason::None) {
-            report.Add(name, newName, Outcome::NotRenamed, refusal, 0);
-            return;
+            return {Outcome::NotRenamed, refusal, 0};
         }
-        const int error = cancelled != 0 ? cancelled : RenameWithoutReplacing(fs, handle, cName, cNewName);
+        if (cancelled != 0) {
+            return {Outcome::NotRenamed, Reason::SystemError, cancelled};
+        }
+        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName);
         if (error == 0) {
-            report.Add(name, newName, Outcome::Renamed, Reason::None, 0);
-        } else if (error == EEXIST) {
-            report.Add(name, newName, Outcome::NotRenamed, Reason::TargetExists, 0);
-        } else {
-            report.Add(name, newName, Outcome::NotRenamed, Reason::SystemError, error);
+            return {Outcome::Renamed, Reason::None, 0};
         }
+        if (error == EEXIST) {
+            return {Outcome::NotRenamed, Reason::TargetExists, 0};
+        }
+        return {Outcome::NotRenamed, Reason::SystemError, error};
     }
 };
 
@@ -113,12 +127,29 @@ EntryReport RunReport::operator[](std::size_t index) const {
     return {names_[index], newNames_[index], result.outcome, result.reason, result.error};
 }
 
-void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome,
-                    Reason reason, int error) {
+void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
+                    int error) {
     names_.Add(name);
     newNames_.Add(newName);
     results_.push_back({outcome, reason, error});
     ++totals_[static_cast<std::size_t>(outcome)];
+}
+
+void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results) {
+    for (const Result& result : results) {
+        ++totals_[static_cast<std::size_t>(result.outcome)];
+    }
+    if (results_.empty()) {
+        names_ = std::move(names);
+        newNames_ = std::move(newNames);
+        results_ = std::move(results);
+        return;
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        names_.Add(names[i]);
+        newNames_.Add(newNames[i]);
+        results_.push_back(results[i]);
+    }
 }
 
 void RunReport::SetDirectoryError(int error) {
@@ -153,13 +184,18 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         report.SetDirectoryError(error);
         return report;
     }
+    // Closed on every way out, also when a list cannot grow (std::bad_alloc).
+    struct Closer {
+        FileSystem& fs;
+        int handle;
+        ~Closer() { fs.CloseDirectory(handle); }
+    } closer{fs, handle};
     MaskRun run{fs, handle, replaceEscapedSpaces, observer, progress, report};
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {
             run.Run(mask);
         }
     }
-    fs.CloseDirectory(handle);
     return report;
 }
 

@@ -46,16 +46,20 @@ public:
     // Every entry met was renamed or already clean, and the directory could be read.
     bool succeeded() const { return directoryError_ == 0 && notRenamed() == 0; }
 
-    void Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
-             int error);
-    void SetDirectoryError(int error);
-
-private:
     struct Result {
         Outcome outcome;
         Reason reason;
         int error;
     };
+
+    void Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
+             int error);
+    // Adds a whole list: `names[i]` met `results[i]`, with `newNames[i]` as its new name. The
+    // lists are taken over rather than copied while the report is still empty.
+    void AddAll(NameList names, NameList newNames, std::vector<Result> results);
+    void SetDirectoryError(int error);
+
+private:
     NameList names_;
     NameList newNames_;
     std::vector<Result> results_;

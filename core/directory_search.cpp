@@ -1,19 +1,22 @@
 #include "directory_search.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "file_types.h"
 
 namespace kestrava {
 
-bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+bool IsDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
 
 int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList& matches) {
-    if (mask.empty()) {
+    const Mask accepted(mask);
+    if (accepted.empty()) {
         return 0;
     }
     return fs.ListEntries(handle, [&](std::string_view name) {
-        if (!IsDotOrDotDot(name) && MaskAccepts(mask, name)) {
+        if (!IsDotOrDotDot(name) && accepted.Accepts(name)) {
             matches.Add(name);
         }
     });
@@ -21,9 +24,13 @@ int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList&
 
 MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
                               std::span<const std::string_view> masks) {
-    const bool anyMask =
-        std::any_of(masks.begin(), masks.end(), [](std::string_view m) { return !m.empty(); });
-    if (!anyMask) {
+    std::vector<Mask> searches;
+    for (const std::string_view mask : masks) {
+        if (!mask.empty()) {
+            searches.emplace_back(mask);
+        }
+    }
+    if (searches.empty()) {
         return {};
     }
     int handle = -1;
@@ -35,8 +42,8 @@ MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
         if (IsDotOrDotDot(name)) {
             return;
         }
-        for (const std::string_view mask : masks) {
-            count += MaskAccepts(mask, name) ? 1 : 0;
+        for (const Mask& mask : searches) {
+            count += mask.Accepts(name) ? 1 : 0;
         }
     });
     fs.CloseDirectory(handle);

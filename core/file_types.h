@@ -25,6 +25,20 @@ inline constexpr std::array<std::array<std::string_view, kMasksPerType>, kFileTy
 // The masks of one type row; a row outside 0..4 (a type text that names no entry) has none.
 std::span<const std::string_view> MasksOfRow(int row);
 
+// A search mask, examined once so that testing each of many names is cheap.
+class Mask {
+public:
+    explicit Mask(std::string_view pattern);
+    // See MaskAccepts.
+    bool Accepts(std::string_view name) const;
+    bool empty() const { return kind_ == Kind::Nothing; }
+
+private:
+    enum class Kind { Nothing, Everything, Suffix, Wildcard };
+    Kind kind_;
+    std::string pattern_;  // the suffix for Kind::Suffix, the whole mask for Kind::Wildcard
+};
+
 // Whether `mask` accepts the entry name `name`. "*.*" and "*" accept every name; otherwise '*'
 // stands for any run of bytes and '?' for one byte, and the rest is compared ignoring ASCII case
 // only ("Song.MP3" matches "*.mp3"; other bytes must be equal). An empty mask accepts nothing.

@@ -26,8 +26,11 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
         }
         name.assign(entry);
         FileIdentity identity;
-        // An entry that vanished since the listing is kept as a plain file.
-        source.Stat(handle, name.c_str(), identity);
+        if (source.Stat(handle, name.c_str(), identity) != 0) {
+            // An entry that vanished since the listing is kept as a plain file of its own, so
+            // that two such entries never look like one file.
+            identity = FileIdentity{0, nextInode_++, false};
+        }
         entries_[name] = identity;
     });
     source.CloseDirectory(handle);

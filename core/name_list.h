@@ -25,8 +25,8 @@ public:
 private:
     std::size_t Start(std::size_t index) const { return index == 0 ? 0 : ends_[index - 1] + 1; }
 
-    std::string bytes_;               // every name followed by a NUL
-    std::vector<std::size_t> ends_;   // offset of each name's NUL
+    std::string bytes_;              // every name followed by a NUL
+    std::vector<std::size_t> ends_;  // offset of each name's NUL
 };
 
 }  // namespace kestrava

@@ -17,14 +17,22 @@ bool HardLinkRefused(int error) {
 
 int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
     const int unlinkError = fs.Unlink(handle, from);
-    if (unlinkError == ENOENT) {
-        // Another program removed the old name meanwhile: the file lives on under `to` alone,
-        // so undoing the link now would lose it.
+    if (unlinkError == 0 || unlinkError == ENOENT) {
+        // ENOENT: another program removed the old name meanwhile; the file lives on under `to`.
         return 0;
     }
-    if (unlinkError != 0) {
-        // Put things back as they were: the file keeps only its old name. Should that fail too,
-        // the file merely has two names; nothing is lost.
+    // The old name may be gone despite another error too (a network or FUSE file system that did
+    // the unlink and still answered with an error): undoing the link would then lose the file.
+    // So the link is undone only while both names still lead to the same file; otherwise the
+    // file keeps the names it has.
+    FileIdentity old;
+    FileIdentity linked;
+    const int oldError = fs.Stat(handle, from, old);
+    if (oldError == ENOENT) {
+        return 0;
+    }
+    if (oldError == 0 && fs.Stat(handle, to, linked) == 0 && linked == old) {
+        // Should this fail too, the file merely has two names; nothing is lost.
         fs.Unlink(handle, to);
     }
     return unlinkError;

@@ -32,7 +32,8 @@ public:
         char name[64];
         for (int i = 0; i < kEntries; ++i) {
             std::snprintf(name, sizeof name, "%05d - Title %d.%s", i, i, extensions[i % 9]);
-            const int fd = ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            const int fd =
+                ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             if (fd < 0) {
                 std::perror(name);
                 std::exit(1);

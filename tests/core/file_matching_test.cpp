@@ -7,6 +7,7 @@
 
 #include "directory_search.h"
 #include "file_types.h"
+#include "memory_file_system.h"
 #include "temp_directory.h"
 
 namespace kestrava {
@@ -48,6 +49,9 @@ TEST(MaskAcceptsTest, MatchesExtensionsIgnoringAsciiCase) {
         {"*.*", ".hidden", true},
         {"*", "anything", true},
         {"*.fl?c", "x.FLAC", true},
+        {"0?*.MP3", "01 x.mp3", true},
+        {"*1*.mp3", "x.mp3", false},
+        {"*.mp3*", "x.mp3", true},
         {"", "Song.mp3", false},
         // Case folding is ASCII only: other bytes must be equal.
         {"*.\xD0\xB0", "x.\xD0\x90", false},
@@ -89,9 +93,9 @@ TEST_F(CountMatchingFilesTest, CountsEveryKindOfEntryPerTypeRow) {
     dir_.AddSymlink("link.ogg", "/nonexistent/target.ogg");
     ASSERT_EQ(::mkfifo(dir_.PathOf("pipe.wav").c_str(), 0644), 0);
 
-    EXPECT_EQ(Count(0), 5u);   // 3 files, a dot-file and a subdirectory
-    EXPECT_EQ(Count(1), 3u);   // a dangling symlink counts as the link itself
-    EXPECT_EQ(Count(2), 2u);   // a FIFO is an entry like any other
+    EXPECT_EQ(Count(0), 5u);  // 3 files, a dot-file and a subdirectory
+    EXPECT_EQ(Count(1), 3u);  // a dangling symlink counts as the link itself
+    EXPECT_EQ(Count(2), 2u);  // a FIFO is an entry like any other
     EXPECT_EQ(Count(3), 10u);
     EXPECT_EQ(Count(4), 14u);  // every entry, never "." or ".."
 }
@@ -142,6 +146,35 @@ TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
     const MatchCount result = CountMatchingFiles(DirectoryPath(dir.path()), 0);
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, EACCES);
+}
+
+// A directory whose opening or reading fails with a chosen errno, as a permission or a disk fault.
+class FailingDirectory : public MemoryFileSystem {
+public:
+    int openError = 0;
+    int readError = 0;
+    int OpenDirectory(const std::string& path, int& handle) override {
+        return openError != 0 ? openError : MemoryFileSystem::OpenDirectory(path, handle);
+    }
+    int ListEntries(int handle, const EntryVisitor& visit) override {
+        const int error = MemoryFileSystem::ListEntries(handle, visit);
+        return readError != 0 ? readError : error;
+    }
+};
+
+TEST(CountMatchingFilesErrorsTest, FailedOpenOrReadCountsZeroAndSaysWhy) {
+    FailingDirectory dir;
+    dir.AddFile("a.mp3");
+    dir.AddFile("b.mp3");
+    dir.openError = EACCES;
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).count, 0u);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).error, EACCES);
+
+    // Entries read before a failure do not count: a partial number would look like the truth.
+    dir.openError = 0;
+    dir.readError = EIO;
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).count, 0u);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).error, EIO);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ const CleaningCase kCleaningCases[] = {
     {"OnlySetCharacters", "2009", false, ""},
     {"OnlySetCharactersWithFlag", "1 2 - 3", true, ""},
     {"EmptyName", "", true, ""},
-    {"NameOf255Bytes", "01 " + std::string(248, 'x') + ".mp3", false, std::string(248, 'x') + ".mp3"},
+    {"NameOf255Bytes", "01 " + std::string(248, 'x') + ".mp3", false,
+     std::string(248, 'x') + ".mp3"},
     {"NewlineKept", "01\nSong.mp3", false, "\nSong.mp3"},
 };
 

@@ -49,14 +49,16 @@ TempDirectory::~TempDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDirectory::AddFile(std::string_view name) { AddFile(name, name); }
+void TempDirectory::AddFile(std::string_view name) {
+    AddFile(name, name);
+}
 
 void TempDirectory::AddFile(std::string_view name, std::string_view content) {
     const std::string path = PathOf(name);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     Check(fd >= 0, "create " + path);
-    const bool written = ::write(fd, content.data(), content.size()) ==
-                         static_cast<ssize_t>(content.size());
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ::close(fd);
     Check(written, "write " + path);
 }

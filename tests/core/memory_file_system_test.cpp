@@ -1,0 +1,95 @@
+// The in-memory directory answers as the real one does, so that a preview over a copy tells what
+// the real run will do.
+#include "memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "batch_rename.h"
+#include "file_types.h"
+#include "scripted_file_system.h"
+#include "temp_directory.h"
+
+namespace kestrava {
+namespace {
+
+using testing::Call;
+using testing::ScriptedFileSystem;
+using testing::TempDirectory;
+
+constexpr int kHandle = 3;
+
+TEST(MemoryFileSystemTest, AnswersAsTheRealCallsDo) {
+    MemoryFileSystem fs;
+    fs.AddFile("a");
+    fs.AddFile("b");
+    fs.AddDirectory("d");
+    EXPECT_EQ(fs.RenameNoReplace(kHandle, "a", "b"), EEXIST);
+    EXPECT_EQ(fs.RenameNoReplace(kHandle, "missing", "c"), ENOENT);
+    EXPECT_EQ(fs.Link(kHandle, "d", "e"), EPERM);
+    EXPECT_EQ(fs.Link(kHandle, "a", "b"), EEXIST);
+    EXPECT_EQ(fs.Unlink(kHandle, "d"), EISDIR);
+    EXPECT_EQ(fs.Unlink(kHandle, "missing"), ENOENT);
+    FileIdentity a;
+    FileIdentity linked;
+    ASSERT_EQ(fs.Stat(kHandle, "a", a), 0);
+    ASSERT_EQ(fs.Link(kHandle, "a", "c"), 0);
+    ASSERT_EQ(fs.Stat(kHandle, "c", linked), 0);
+    EXPECT_EQ(a, linked);
+    EXPECT_EQ(fs.Stat(kHandle, "missing", a), ENOENT);
+}
+
+TEST(MemoryFileSystemTest, CopyKeepsKindsAndGivesVanishedEntriesTheirOwnIdentity) {
+    ScriptedFileSystem source({{Call::Stat, "", ENOENT}});
+    source.AddFile("gone 1");
+    source.AddFile("gone 2");
+    MemoryFileSystem copy;
+    ASSERT_EQ(copy.CopyDirectory(source, "/music"), 0);
+    ASSERT_EQ(copy.entries().size(), 2u);
+    EXPECT_NE(copy.entries().at("gone 1"), copy.entries().at("gone 2"));
+
+    TempDirectory dir;
+    dir.AddFile("01 a.mp3");
+    dir.AddDirectory("02 b.mp3");
+    MemoryFileSystem real;
+    ASSERT_EQ(real.CopyDirectory(SystemFileSystem(), dir.path()), 0);
+    EXPECT_FALSE(real.entries().at("01 a.mp3").is_directory);
+    EXPECT_TRUE(real.entries().at("02 b.mp3").is_directory);
+    EXPECT_EQ(real.entries().size(), 2u);
+    EXPECT_NE(real.CopyDirectory(SystemFileSystem(), dir.PathOf("missing")), 0);
+}
+
+TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
+    TempDirectory dir;
+    for (const char* name : {"01 Intro.mp3", "02 Intro.mp3", "Clean.mp3", "01.mp3", "2009",
+                             "03 %20Song.mp3", ".04 Hidden.mp3"}) {
+        dir.AddFile(name);
+    }
+    dir.AddDirectory("05 Live");
+    MemoryFileSystem preview;
+    ASSERT_EQ(preview.CopyDirectory(SystemFileSystem(), dir.path()), 0);
+
+    RunObserver observer;
+    const RunReport planned = RenameBatch(preview, dir.path(), MasksOfRow(4), true, observer);
+    const RunReport done =
+        RenameBatch(SystemFileSystem(), dir.path(), MasksOfRow(4), true, observer);
+
+    ASSERT_EQ(planned.size(), done.size());
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        SCOPED_TRACE(std::string(done[i].name));
+        EXPECT_EQ(planned[i].name, done[i].name);
+        EXPECT_EQ(planned[i].newName, done[i].newName);
+        EXPECT_EQ(planned[i].outcome, done[i].outcome);
+        EXPECT_EQ(planned[i].reason, done[i].reason);
+    }
+    std::set<std::string> previewNames;
+    for (const auto& entry : preview.entries()) {
+        previewNames.insert(entry.first);
+    }
+    EXPECT_EQ(previewNames, dir.Names());
+}
+
+}  // namespace
+}  // namespace kestrava

@@ -1,0 +1,255 @@
+// Every branch of the no-replace rename, forced through the scripted in-memory directory.
+#include "no_replace_rename.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scripted_file_system.h"
+
+namespace kestrava {
+namespace {
+
+using testing::Call;
+using testing::Effect;
+using testing::Fault;
+using testing::ScriptedFileSystem;
+
+constexpr int kHandle = 3;
+
+std::set<std::string> NamesOf(const MemoryFileSystem& fs) {
+    std::set<std::string> names;
+    for (const auto& entry : fs.entries()) {
+        names.insert(entry.first);
+    }
+    return names;
+}
+
+std::multiset<ino_t> InodesOf(const MemoryFileSystem& fs) {
+    std::multiset<ino_t> inodes;
+    for (const auto& entry : fs.entries()) {
+        inodes.insert(entry.second.inode);
+    }
+    return inodes;
+}
+
+struct BranchCase {
+    const char* label;
+    std::vector<Fault> faults;
+    bool targetExists;
+    bool oldIsDirectory;
+    int result;
+    std::vector<std::string> calls;
+    std::set<std::string> after;
+};
+
+void PrintTo(const BranchCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const std::vector<std::string> kNoReplace{"renameat2 old new"};
+const std::vector<std::string> kByLink{"renameat2 old new", "link old new", "unlink old"};
+const std::vector<std::string> kLastResort{"renameat2 old new", "link old new", "stat new",
+                                           "rename old new"};
+
+// Faults shorten to: the flag refused, hard links refused.
+const Fault kFlagRefused{Call::RenameNoReplace, "", EINVAL};
+const Fault kLinkRefused{Call::Link, "", EPERM};
+
+// clang-format off
+const BranchCase kBranchCases[] = {
+    // label, faults, target exists, old is a directory, result, calls, names after
+    {"NoReplaceRenames", {}, false, false, 0, kNoReplace, {"new"}},
+    {"NoReplaceFindsTarget", {}, true, false, EEXIST, kNoReplace, {"old", "new"}},
+    {"NoReplaceRefusesWithEACCES", {{Call::RenameNoReplace, "", EACCES}}, false, false, EACCES, kNoReplace, {"old"}},
+    {"NoReplaceRefusesWithEROFS", {{Call::RenameNoReplace, "", EROFS}}, false, false, EROFS, kNoReplace, {"old"}},
+    {"NoReplaceRefusesWithEIO", {{Call::RenameNoReplace, "", EIO}}, false, false, EIO, kNoReplace, {"old"}},
+    {"OldNameVanished", {{Call::RenameNoReplace, "", ENOENT}}, false, false, ENOENT, kNoReplace, {"old"}},
+
+    {"FlagRefusedEINVALLinks", {kFlagRefused}, false, false, 0, kByLink, {"new"}},
+    {"FlagRefusedENOSYSLinks", {{Call::RenameNoReplace, "", ENOSYS}}, false, false, 0, kByLink, {"new"}},
+    {"FlagRefusedEOPNOTSUPPLinks", {{Call::RenameNoReplace, "", EOPNOTSUPP}}, false, false, 0, kByLink, {"new"}},
+    {"LinkFindsTarget", {kFlagRefused}, true, false, EEXIST,
+     {"renameat2 old new", "link old new"}, {"old", "new"}},
+    {"LinkRefusesWithEACCES", {kFlagRefused, {Call::Link, "", EACCES}}, false, false, EACCES,
+     {"renameat2 old new", "link old new"}, {"old"}},
+    {"UnlinkFailsLinkUndone", {kFlagRefused, {Call::Unlink, "old", EIO}}, false, false, EIO,
+     {"renameat2 old new", "link old new", "unlink old", "stat old", "stat new", "unlink new"}, {"old"}},
+    {"UnlinkAndUndoFailTwoNamesKept", {kFlagRefused, {Call::Unlink, "", EBUSY}}, false, false, EBUSY,
+     {"renameat2 old new", "link old new", "unlink old", "stat old", "stat new", "unlink new"}, {"old", "new"}},
+    {"UnlinkSaysENOENTLinkKept", {kFlagRefused, {Call::Unlink, "old", ENOENT, Effect::PerformThenFail}},
+     false, false, 0, kByLink, {"new"}},
+    {"UnlinkDoneDespiteEIOLinkKept", {kFlagRefused, {Call::Unlink, "old", EIO, Effect::PerformThenFail}},
+     false, false, 0, {"renameat2 old new", "link old new", "unlink old", "stat old"}, {"new"}},
+    {"UnlinkFailsAndCheckFailsNothingUndone",
+     {kFlagRefused, {Call::Unlink, "old", EIO}, {Call::Stat, "", EIO}}, false, false, EIO,
+     {"renameat2 old new", "link old new", "unlink old", "stat old"}, {"old", "new"}},
+
+    {"LinkEPERMLastResortRenames", {kFlagRefused, kLinkRefused}, false, false, 0, kLastResort, {"new"}},
+    {"LinkEMLINKLastResortRenames", {kFlagRefused, {Call::Link, "", EMLINK}}, false, false, 0, kLastResort, {"new"}},
+    {"LinkEOPNOTSUPPLastResortRenames", {{Call::RenameNoReplace, "", EOPNOTSUPP}, {Call::Link, "", EOPNOTSUPP}},
+     false, false, 0, kLastResort, {"new"}},
+    {"DirectoryTakesLastResort", {{Call::RenameNoReplace, "", ENOSYS}}, false, true, 0, kLastResort, {"new"}},
+    {"LastResortFindsTarget", {kFlagRefused, kLinkRefused}, true, false, EEXIST,
+     {"renameat2 old new", "link old new", "stat new"}, {"old", "new"}},
+    {"LastResortCheckFails", {kFlagRefused, kLinkRefused, {Call::Stat, "", EACCES}}, false, false, EACCES,
+     {"renameat2 old new", "link old new", "stat new"}, {"old"}},
+    {"LastResortRenameFails", {kFlagRefused, kLinkRefused, {Call::RenameReplacing, "", EROFS}}, false, false,
+     EROFS, kLastResort, {"old"}},
+};
+// clang-format on
+
+class RenameWithoutReplacingTest : public ::testing::TestWithParam<BranchCase> {};
+
+TEST_P(RenameWithoutReplacingTest, TakesItsBranchAndLosesNothing) {
+    const BranchCase& c = GetParam();
+    ScriptedFileSystem fs(c.faults);
+    if (c.oldIsDirectory) {
+        fs.AddDirectory("old");
+    } else {
+        fs.AddFile("old");
+    }
+    if (c.targetExists) {
+        fs.AddFile("new");
+    }
+    FileIdentity old;
+    ASSERT_EQ(fs.MemoryFileSystem::Stat(kHandle, "old", old), 0);
+    const std::multiset<ino_t> before = InodesOf(fs);
+
+    EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new"), c.result);
+
+    EXPECT_EQ(fs.calls(), c.calls);
+    EXPECT_EQ(NamesOf(fs), c.after);
+    EXPECT_TRUE(fs.replaced().empty());
+    // Every file still has a name; the renamed one now under "new".
+    const std::multiset<ino_t> after = InodesOf(fs);
+    EXPECT_EQ(std::set<ino_t>(before.begin(), before.end()),
+              std::set<ino_t>(after.begin(), after.end()));
+    if (c.result == 0) {
+        EXPECT_EQ(fs.entries().at("new"), old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, RenameWithoutReplacingTest, ::testing::ValuesIn(kBranchCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The one window the last resort leaves open, as its comment says: a target that appears
+// between the check and the rename. Nothing else is called in between.
+TEST(RenameWithoutReplacingTest, LastResortWindowIsOnlyBetweenCheckAndRename) {
+    ScriptedFileSystem fs(
+        {kFlagRefused, kLinkRefused, {Call::Stat, "new", ENOENT, Effect::AppearAfter}});
+    fs.AddFile("old");
+    EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new"), 0);
+    EXPECT_EQ(fs.calls(), kLastResort);
+    EXPECT_EQ(fs.replaced(), std::vector<std::string>{"new"});
+}
+
+// One mix of answers from the four calls, with or without a target, for a file or a directory.
+struct Mix {
+    bool targetExists;
+    bool directory;
+    std::vector<Fault> faults;
+};
+
+// Every mix: each choice below crossed with every other, decoded from one counter.
+std::vector<Mix> EveryMix() {
+    const int renameErrors[] = {0, EINVAL, ENOSYS, EOPNOTSUPP, EACCES, EIO};
+    const int linkErrors[] = {0, EPERM, EMLINK, EOPNOTSUPP, ENOSYS, EACCES};
+    const std::vector<Fault> unlinkOld[] = {
+        {},
+        {{Call::Unlink, "old", EIO}},
+        {{Call::Unlink, "old", EIO, Effect::PerformThenFail}},
+        {{Call::Unlink, "old", ENOENT, Effect::PerformThenFail}}};
+    const int unlinkNewErrors[] = {0, EIO};
+    const int statErrors[] = {0, EIO, EACCES};
+    std::vector<Mix> mixes;
+    for (int n = 0; n < 2 * 2 * 6 * 6 * 4 * 2 * 3; ++n) {
+        int rest = n;
+        const auto pick = [&rest](int choices) {
+            const int choice = rest % choices;
+            rest /= choices;
+            return choice;
+        };
+        Mix mix{pick(2) == 1, pick(2) == 1, unlinkOld[pick(4)]};
+        const std::pair<Fault, int> optional[] = {
+            {{Call::RenameNoReplace, "", 0}, renameErrors[pick(6)]},
+            {{Call::Link, "", 0}, linkErrors[pick(6)]},
+            {{Call::Unlink, "new", 0}, unlinkNewErrors[pick(2)]},
+            {{Call::Stat, "", 0}, statErrors[pick(3)]}};
+        for (auto [fault, error] : optional) {
+            if (error != 0) {
+                fault.error = error;
+                mix.faults.push_back(fault);
+            }
+        }
+        mixes.push_back(std::move(mix));
+    }
+    return mixes;
+}
+
+// The promises of the no-replace rename, checked after one mix.
+::testing::AssertionResult PromisesHold(const Mix& mix) {
+    ScriptedFileSystem fs(mix.faults);
+    if (mix.directory) {
+        fs.AddDirectory("old");
+    } else {
+        fs.AddFile("old");
+    }
+    if (mix.targetExists) {
+        fs.AddFile("new");
+    }
+    const std::map<std::string, FileIdentity> before = fs.entries();
+    const int result = RenameWithoutReplacing(fs, kHandle, "old", "new");
+    const std::map<std::string, FileIdentity>& after = fs.entries();
+    const auto holds = [&](const char* name, const char* owner) {
+        const auto entry = after.find(name);
+        return entry != after.end() && entry->second == before.at(owner);
+    };
+    std::string calls;
+    for (const std::string& call : fs.calls()) {
+        calls += call + "; ";
+    }
+    const auto failure = [&](const std::string& what) {
+        return ::testing::AssertionFailure() << what << " after " << calls << "result " << result;
+    };
+
+    if (!fs.replaced().empty()) {
+        return failure("an existing entry was replaced");
+    }
+    for (const auto& [name, identity] : before) {
+        const bool kept = std::any_of(after.begin(), after.end(),
+                                      [&](const auto& entry) { return entry.second == identity; });
+        if (!kept) {
+            return failure("the file of \"" + name + "\" was lost");
+        }
+    }
+    if (mix.targetExists && (result == 0 || !holds("new", "new"))) {
+        return failure("the existing target was touched");
+    }
+    if (result == 0 && (after.count("old") != 0 || !holds("new", "old"))) {
+        return failure("success, but the file is not under its new name alone");
+    }
+    // Where the system did an unlink it answered with an error and then cannot stat, the file
+    // may live on under "new" despite the error.
+    if (result != 0 && !holds("old", "old") && !holds("new", "old")) {
+        return failure("failure, but the file left its old name");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RenameWithoutReplacingTest, PromisesHoldForEveryMixOfFailures) {
+    const std::vector<Mix> mixes = EveryMix();
+    EXPECT_EQ(mixes.size(), 3456u);
+    for (const Mix& mix : mixes) {
+        ASSERT_TRUE(PromisesHold(mix));
+    }
+}
+
+}  // namespace
+}  // namespace kestrava
