@@ -68,8 +68,10 @@ struct MaskRun {
         progress.SetMaximum(entries.size());
 
         NameList newNames;
+        std::string newName;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            newNames.Add(CleanFileName(entries[i], replaceEscapedSpaces));
+            CleanFileName(entries[i], replaceEscapedSpaces, newName);
+            newNames.Add(newName);
         }
         const auto asked = [&](std::size_t i) {
             return entries[i] != newNames[i] &&

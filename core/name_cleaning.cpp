@@ -2,13 +2,13 @@
 
 namespace kestrava {
 
-std::string ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
-                                  std::string_view replacement) {
+void ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
+                           std::string_view replacement, std::string& result) {
+    result.clear();
     if (pattern.empty()) {
-        return std::string(text);
+        result.assign(text);
+        return;
     }
-    std::string result;
-    result.reserve(text.size());
     std::size_t rest = 0;
     for (std::size_t found = text.find(pattern, rest); found != std::string_view::npos;
          found = text.find(pattern, rest)) {
@@ -17,19 +17,33 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view patter
         rest = found + pattern.size();
     }
     result.append(text.substr(rest));
+}
+
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
+                                  std::string_view replacement) {
+    std::string result;
+    result.reserve(text.size());
+    ReplaceAllOccurrences(text, pattern, replacement, result);
     return result;
 }
 
-std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces) {
+void CleanFileName(std::string_view name, bool ReplaceEscapedSpaces, std::string& result) {
     // One scan for the first byte outside the set gives the same result as deleting matching
     // first characters pass after pass: the run ends at the first byte that is not in the set.
     const std::size_t keep = name.find_first_not_of(StripChars);
     const std::string_view stripped =
         keep == std::string_view::npos ? std::string_view{} : name.substr(keep);
-    if (!ReplaceEscapedSpaces) {
-        return std::string(stripped);
+    if (ReplaceEscapedSpaces) {
+        ReplaceAllOccurrences(stripped, "%20", " ", result);
+    } else {
+        result.assign(stripped);
     }
-    return ReplaceAllOccurrences(stripped, "%20", " ");
+}
+
+std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces) {
+    std::string result;
+    CleanFileName(name, ReplaceEscapedSpaces, result);
+    return result;
 }
 
 }  // namespace kestrava

@@ -16,10 +16,14 @@ inline constexpr std::string_view StripChars{"1234567890 #_-", 14};
 // produced is never searched again. An empty pattern replaces nothing.
 std::string ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
                                   std::string_view replacement);
+// The same into `result`, whose buffer is reused: no allocation per name in a long run.
+void ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
+                           std::string_view replacement, std::string& result);
 
 // Removes the leading run of StripChars; then, when `ReplaceEscapedSpaces` is set, turns each
 // "%20" of what is left into a space. Stripping comes first, so a space that the replacement puts
 // at the front stays there.
 std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces);
+void CleanFileName(std::string_view name, bool ReplaceEscapedSpaces, std::string& result);
 
 }  // namespace kestrava
