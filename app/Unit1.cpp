@@ -1,0 +1,158 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "batch_rename.h"
+#include "closing_message.h"
+#include "directory_list.h"
+#include "directory_search.h"
+#include "file_types.h"
+#include "holding_progress_bar.h"
+#include "link_label.h"
+#include "run_progress.h"
+#include "ui_Unit1.h"
+#include "volume_picker.h"
+#include "window_settings.h"
+
+namespace {
+
+// Where the window opens, where the window system lets it choose.
+constexpr QPoint kWindowPlace{268, 125};
+// Label2 grows to the left as the number grows: its right edge stays here.
+constexpr int kCountRightEdge = 254;
+
+// The form asks for the fonts it was drawn with; where they are missing, these come closest
+// and have Cyrillic letters.
+void AddFontFallbacks() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                               {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+}
+
+std::string_view Bytes(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      presentBox_([](QMessageBox& box) { box.exec(); }) {
+    AddFontFallbacks();
+    ui_->setupUi(this);
+    DriveComboBox1 = ui_->DriveComboBox1;
+    Label2 = ui_->Label2;
+    DirectoryListBox1 = ui_->DirectoryListBox1;
+    Button1 = ui_->Button1;
+    GroupBox2 = ui_->GroupBox2;
+    ComboBox1 = ui_->ComboBox1;
+    GroupBox1 = ui_->GroupBox1;
+    CheckBox1 = ui_->CheckBox1;
+    Label1 = ui_->Label1;
+    ProgressBar1 = ui_->ProgressBar1;
+    StatusBar1 = ui_->StatusBar1;
+
+    move(kWindowPlace);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava")));
+    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
+    // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.
+    for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(Label1)}) {
+        control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+    }
+    StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
+    DriveComboBox1->SetDirectoryList(DirectoryListBox1);
+
+    connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
+            &TForm1::DirectoryListBox1Change);
+    connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
+    // The count always matches the type shown: a chosen or typed type counts at once.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ShowFileCount);
+
+    DirectoryListBox1Change();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetBoxPresenter(BoxPresenter presenter) {
+    presentBox_ = std::move(presenter);
+}
+
+void TForm1::DirectoryListBox1Change() {
+    ShowFileCount();
+}
+
+void TForm1::DirectoryListBox1Click() {
+    ProgressBar1->setValue(0);
+}
+
+void TForm1::Button1Click() {
+    RunBatchRename();
+}
+
+void TForm1::Label1Click() {
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("https://") + QString::fromUtf8(kestrava::settings::kWebAddress)));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+int TForm1::SelectedTypeRow() const {
+    return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+}
+
+void TForm1::ShowFileCount() {
+    const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
+    const kestrava::MatchCount found = kestrava::CountMatchingFiles(path, SelectedTypeRow());
+    Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
+    Label2->resize(Label2->sizeHint());
+    Label2->move(kCountRightEdge - Label2->width(), Label2->y());
+    Label2->setToolTip(found.error == 0
+                           ? QString()
+                           : QStringLiteral("Не удалось прочитать папку: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(found.error))));
+    Button1->setEnabled(found.count > 0);
+}
+
+void TForm1::RunBatchRename() {
+    const int row = SelectedTypeRow();
+    if (row < 0 || running_) {
+        return;
+    }
+    const QByteArray directory = DirectoryListBox1->directory();
+    running_ = true;
+    RunProgress progress(*ProgressBar1);
+    const kestrava::RunReport report = kestrava::RenameBatch(
+        kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
+        kestrava::MasksOfRow(row), CheckBox1->isChecked(), progress);
+    progress.Finish();
+    running_ = false;
+
+    // Show the directory as the run left it: renamed subdirectories, the count as it is now.
+    DirectoryListBox1->Rebuild();
+    ShowFileCount();
+
+    const ClosingMessage message = DescribeRun(report, directory);
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(message.details);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
+}

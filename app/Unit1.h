@@ -1,0 +1,75 @@
+// Form1, the program's one window: pick a volume and a directory, a file type and the "%20"
+// option; it shows how many entries of that type the directory holds and renames them from its
+// start button. Every piece of work runs in one of its handlers, on the GUI thread.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class DirectoryList;
+class HoldingProgressBar;
+class LinkLabel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QStatusBar;
+class VolumePicker;
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window from Unit1.ui in the process's current directory, type "mp3", and
+    // shows the first count at once.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // How the closing box of a run is shown: modal by default. Tests answer the box here.
+    using BoxPresenter = std::function<void(QMessageBox& box)>;
+    void SetBoxPresenter(BoxPresenter presenter);
+
+    // The controls, by the names the form description gives them.
+    VolumePicker* DriveComboBox1;
+    QLabel* Label2;
+    DirectoryList* DirectoryListBox1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox2;
+    QComboBox* ComboBox1;
+    QGroupBox* GroupBox1;
+    QCheckBox* CheckBox1;
+    LinkLabel* Label1;
+    HoldingProgressBar* ProgressBar1;
+    QStatusBar* StatusBar1;
+
+public slots:
+    // The directory changed (and the window was created): count again.
+    void DirectoryListBox1Change();
+    // A line was selected: the progress position goes back to 0.
+    void DirectoryListBox1Click();
+    // Renames every entry of the chosen type in the current directory.
+    void Button1Click();
+    // Opens the makers' web page.
+    void Label1Click();
+
+protected:
+    // The window cannot be closed while a run works.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowFileCount();
+    void RunBatchRename();
+    // The type row of the type list's text, or -1 when the text names no entry.
+    int SelectedTypeRow() const;
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    BoxPresenter presentBox_;
+    bool running_ = false;
+};

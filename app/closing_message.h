@@ -1,0 +1,18 @@
+// What the box at the end of a rename run says.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include "batch_rename.h"
+
+struct ClosingMessage {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;     // starts with "Готово!!!"; then the tally when not all went well
+    QString details;  // each entry not renamed and why; empty when all went well
+};
+
+// Information when every entry met was renamed or already clean; a warning with the tally and
+// the details otherwise. `directory` names the directory in the text when it could not be read.
+ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& directory);

@@ -1,0 +1,11 @@
+#include "link_label.h"
+
+#include <QMouseEvent>
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    // A press that is dragged off the label and released elsewhere is not a click.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+    QLabel::mouseReleaseEvent(event);
+}

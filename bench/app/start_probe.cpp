@@ -1,0 +1,35 @@
+// Starts as the program does, in the current directory, and ends as soon as the window is on
+// screen with its first count: startup.sh times it from outside. "count" instead only counts
+// the current directory's mp3 files, as the window's first count does, for comparison.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QWindow>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "Unit1.h"
+#include "directory_search.h"
+#include "file_types.h"
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string_view(argv[1]) == "count") {
+        const std::string directory = std::filesystem::current_path().native();
+        std::printf("%zu\n",
+                    kestrava::CountMatchingFiles(kestrava::DirectoryPath(directory), 0).count);
+        return 0;
+    }
+    QApplication application(argc, argv);
+    TForm1 form;
+    form.show();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) &&
+           waiting.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();  // the first paint
+    std::printf("%s\n", qPrintable(form.Label2->text()));
+    return form.windowHandle()->isExposed() ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times program start to a shown window with the count of a 100,000-entry directory, next to the
+# bare count of the same directory (both as whole processes, median of several starts).
+# Usage: bench/app/startup.sh BUILD_DIR [RUNS]   (offscreen unless QT_QPA_PLATFORM is set;
+# run under xvfb-run for a real X server)
+set -euo pipefail
+build=$(realpath "${1:?usage: $0 BUILD_DIR [RUNS]}")
+runs=${2:-7}
+probe="$build/bench/app/kestrava_start_probe"
+[ -x "$probe" ] || { echo "no $probe: configure with -DKESTRAVA_BUILD_BENCH=ON and build it" >&2; exit 1; }
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+empty=$(mktemp -d "${KESTRAVA_BENCH_DIR:-/var/tmp}/kestrava-start-XXXXXX")
+full=$(mktemp -d "${KESTRAVA_BENCH_DIR:-/var/tmp}/kestrava-start-XXXXXX")
+trap 'rm -rf "$empty" "$full"' EXIT
+(cd "$full" && seq -f '%06g - Track.mp3' 0 99999 | xargs -d '\n' touch)
+
+median_ms() {  # directory command... -> median wall time of $runs runs there, in ms
+    local directory=$1 times=()
+    shift
+    for _ in $(seq "$runs"); do
+        local start end
+        start=$(date +%s%N)
+        (cd "$directory" && "$@" >/dev/null 2>&1)
+        end=$(date +%s%N)
+        times+=($(( (end - start) / 1000000 )))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+}
+
+(cd "$full" && "$probe" >/dev/null 2>&1) || true  # warm the caches once
+echo "window shows: $(cd "$full" && "$probe" 2>/dev/null)  (platform $QT_QPA_PLATFORM, median of $runs)"
+echo "start to shown window, 100,000 entries: $(median_ms "$full" "$probe") ms"
+echo "start to shown window, empty directory: $(median_ms "$empty" "$probe") ms"
+echo "bare count of 100,000 entries, process: $(median_ms "$full" "$probe" count) ms"

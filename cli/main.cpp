@@ -1,0 +1,215 @@
+// kestrava-cli: the rename run of the window, from a terminal or a script.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "batch_rename.h"
+#include "directory_search.h"
+#include "journal.h"
+#include "memory_file_system.h"
+#include "name_escaping.h"
+#include "options.h"
+#include "progress_bar.h"
+#include "report_output.h"
+#include "undo.h"
+
+namespace kestrava::cli {
+namespace {
+
+int Fail(int status, const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kestrava-cli: %s\n", message.c_str());
+    return status;
+}
+
+std::string Shown(const std::string& path) {
+    std::string shown(1, '\'');
+    shown += EscapeForTerminal(path);
+    shown += '\'';
+    return shown;
+}
+
+// Progress on the terminal and the journal, wired to the run.
+class CliObserver final : public RunObserver {
+public:
+    CliObserver(ProgressBar* bar, JournalWriter* journal) : bar_(bar), journal_(journal) {}
+
+    void SetMaximum(std::size_t maximum) override {
+        if (bar_ != nullptr) {
+            bar_->SetMaximum(maximum);
+        }
+    }
+    void SetPosition(std::size_t position) override {
+        if (bar_ != nullptr) {
+            bar_->SetPosition(position);
+        }
+    }
+    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
+        if (journal_ == nullptr) {
+            return 0;
+        }
+        // Without its journal entries on disk the renames are not made at all.
+        const int error = journal_->Append(fs, handle, plan);
+        if (error != 0 && journalError_ == 0) {
+            journalError_ = error;
+        }
+        return error;
+    }
+
+    int journalError() const { return journalError_; }
+
+private:
+    ProgressBar* bar_;
+    JournalWriter* journal_;
+    int journalError_ = 0;
+};
+
+std::unique_ptr<ProgressBar> ProgressBarFor(const Options& options) {
+    if (options.quiet || options.json || ::isatty(STDERR_FILENO) == 0) {
+        return nullptr;
+    }
+    return std::make_unique<ProgressBar>(stderr);
+}
+
+std::vector<std::string_view> MaskViews(const Options& options) {
+    return {options.masks.begin(), options.masks.end()};
+}
+
+// The journal names the directory by its absolute path, so that undo finds it from anywhere.
+int AbsolutePath(const std::string& path, std::string& absolute) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return errno;
+    }
+    absolute = resolved;
+    std::free(resolved);
+    return 0;
+}
+
+int RunCount(const Options& options) {
+    const std::vector<std::string_view> masks = MaskViews(options);
+    const MatchCount count = CountMatchingFiles(SystemFileSystem(), options.directory, masks);
+    if (count.error != 0) {
+        return Fail(kExitUsage, "cannot read directory " + Shown(options.directory) + ": " +
+                                    std::strerror(count.error));
+    }
+    PrintCount(stdout, count.count, {options.json, options.quiet, false});
+    return kExitSuccess;
+}
+
+int RunRename(const Options& options) {
+    const std::vector<std::string_view> masks = MaskViews(options);
+    const OutputStyle style{options.json, options.quiet, options.dryRun};
+    std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
+
+    std::string directory = options.directory;
+    JournalWriter journal;
+    if (!options.journalPath.empty()) {
+        if (const int error = AbsolutePath(options.directory, directory); error != 0) {
+            return Fail(kExitUsage, "cannot open directory " + Shown(options.directory) + ": " +
+                                        std::strerror(error));
+        }
+        if (const int error = journal.Create(options.journalPath, directory); error != 0) {
+            return Fail(kExitUsage, "cannot create journal " + Shown(options.journalPath) + ": " +
+                                        std::strerror(error));
+        }
+    }
+    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal);
+
+    // A preview is the very same run over a copy of the directory's names held in memory.
+    MemoryFileSystem preview;
+    if (options.dryRun) {
+        if (const int error = preview.CopyDirectory(SystemFileSystem(), directory); error != 0) {
+            return Fail(kExitUsage,
+                        "cannot read directory " + Shown(directory) + ": " + std::strerror(error));
+        }
+    }
+    FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
+    const RunReport report =
+        RenameBatch(fs, directory, masks, options.replaceEscapedSpaces, observer);
+    if (bar) {
+        bar->Clear();
+    }
+
+    PrintRunReport(stdout, report, style);
+    if (observer.journalError() != 0) {
+        return Fail(kExitNotRenamed, "cannot write journal " + Shown(options.journalPath) + ": " +
+                                         std::strerror(observer.journalError()) +
+                                         "; the entries it could not record were not renamed");
+    }
+    if (report.directoryError() != 0) {
+        return Fail(kExitUsage, "cannot read directory " + Shown(directory) + ": " +
+                                    std::strerror(report.directoryError()));
+    }
+    return report.succeeded() ? kExitSuccess : kExitNotRenamed;
+}
+
+int RunUndo(const Options& options) {
+    Journal journal;
+    if (const std::string problem = ReadJournal(options.undoPath, journal); !problem.empty()) {
+        return Fail(kExitUsage, "cannot read journal " + Shown(options.undoPath) + ": " + problem);
+    }
+    const UndoReport report = UndoJournal(SystemFileSystem(), journal);
+    if (report.directoryError != 0) {
+        return Fail(kExitUsage, "cannot open directory " + Shown(journal.directory) + ": " +
+                                    std::strerror(report.directoryError));
+    }
+    PrintUndoReport(stdout, report, {options.json, options.quiet, false});
+
+    if (journal.endsInPartialLine && !options.quiet) {
+        // A run writes a batch's lines in full before the first of its renames, so a line cut
+        // short belongs to renames that never started.
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "kestrava-cli: journal %s: its last line was cut short; ignored (none of its "
+                     "renames had started)\n",
+                     Shown(options.undoPath).c_str());
+    }
+    const bool allBack = report.totals[static_cast<int>(UndoOutcome::NotRestored)] == 0;
+    return allBack ? kExitSuccess : kExitNotRenamed;
+}
+
+// A directory that cannot be opened is reported before anything else happens.
+int CheckDirectory(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    Options options;
+    if (const std::optional<int> status = ParseOptions(argc, argv, options)) {
+        return *status;
+    }
+    if (!options.undoPath.empty()) {
+        return RunUndo(options);
+    }
+    if (const int error = CheckDirectory(options.directory); error != 0) {
+        return Fail(kExitUsage, "cannot open directory " + Shown(options.directory) + ": " +
+                                    std::strerror(error));
+    }
+    return options.count ? RunCount(options) : RunRename(options);
+}
+
+}  // namespace
+}  // namespace kestrava::cli
+
+int main(int argc, char** argv) {
+    // One report line per entry: a large buffer keeps 100,000 of them cheap.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    const int status = kestrava::cli::Main(argc, argv);
+    return std::fflush(stdout) == 0 ? status : kestrava::cli::kExitUsage;
+}

@@ -1,0 +1,25 @@
+// Names are raw bytes; these turn them into text that is safe to show or to put into JSON.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrava::cli {
+
+// The name as it may be printed on a terminal: valid UTF-8 passes unchanged, except that
+// control characters, line and paragraph separators and bidirectional controls become
+// "\u{XXXX}" (C0 controls and DEL "\xNN"), every byte that is not part of valid UTF-8 becomes
+// "\xNN", and a backslash becomes "\\", so that the escapes cannot be confused with the name.
+std::string EscapeForTerminal(std::string_view name);
+
+// Valid UTF-8 with each byte that is not part of valid UTF-8 replaced by U+FFFD: for display
+// only, since different names can give the same text.
+std::string ToUtf8Lossy(std::string_view name);
+
+// The exact bytes as lowercase hexadecimal, two digits a byte, and back (nullopt when `hex` has
+// an odd length or a character that is not a hex digit).
+std::string ToHex(std::string_view bytes);
+std::optional<std::string> FromHex(std::string_view hex);
+
+}  // namespace kestrava::cli

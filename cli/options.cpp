@@ -1,0 +1,124 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <map>
+
+#include "file_types.h"
+#include "name_escaping.h"
+
+namespace kestrava::cli {
+namespace {
+
+// The window's type list, in its order, under names that are easy to type.
+const std::map<std::string, int>& TypeRows() {
+    static const std::map<std::string, int> rows{
+        {"mp3", 0}, {"ogg", 1}, {"wav", 2}, {"audio", 3}, {"all", 4}};
+    return rows;
+}
+
+constexpr const char* kFooter = R"(
+Exit status: 0 when every entry met was renamed or already clean (or, with --undo, put back or
+already in place), 1 when any was not, 2 for bad usage or a directory or journal that cannot be
+read.
+
+Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed: reason),
+then a summary. Control characters, bidirectional controls and bytes that are not valid UTF-8
+are shown escaped (\xNN, \u{XXXX}; a backslash as \\).
+
+JSON (--json): one object per line, every entry met, then {"summary": {...}}. The output is
+plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as
+U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and always
+round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
+already_in_place, not_restored) and, when it failed, "reason" and "message".
+
+Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
+disk before the first rename, that --undo FILE reads to put the old names back. Undo renames an
+entry back only if the very same file (device and inode) still bears the new name and the old
+name is free; running it twice changes nothing the second time.)";
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
+    CLI::App app{
+        "Renames the audio files of one directory, removing the leading run of track "
+        "numbers, spaces, '#', '_' and '-'. Never replaces an existing file.",
+        "kestrava-cli"};
+    app.footer(kFooter);
+    // The message may quote an argument: escape it like any name.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "kestrava-cli: " + EscapeForTerminal(error.what()) +
+               "\nRun with --help for more information.\n";
+    });
+    app.set_version_flag("--version", "kestrava-cli " KESTRAVA_VERSION);
+
+    std::string type = "mp3";
+    app.add_option("DIR", options.directory, "The directory to tidy (default: the current one)");
+    auto* typeOption =
+        app.add_option("-t,--type", type, "Which entries: mp3, ogg, wav, audio (all three) or all")
+            ->check(CLI::IsMember(TypeRows()));
+    auto* maskOption = app.add_option("--mask", options.masks,
+                                      "Instead of --type: a mask such as '*.flac' (repeatable)")
+                           ->allow_extra_args(false)
+                           ->excludes(typeOption);
+    auto* spacesOption = app.add_flag("-s,--spaces", options.replaceEscapedSpaces,
+                                      "Also turn each \"%20\" into a space");
+    auto* dryRunOption =
+        app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");
+    auto* countOption = app.add_flag("-c,--count", options.count,
+                                     "Print the number of matching entries (an entry that two "
+                                     "masks accept counts twice)");
+    app.add_flag("--json", options.json, "Machine-readable output, see below");
+    auto* journalOption = app.add_option("--journal", options.journalPath,
+                                         "Record the planned renames in FILE before the first one")
+                              ->type_name("FILE");
+    auto* undoOption =
+        app.add_option("--undo", options.undoPath,
+                       "Put back the names recorded in FILE, never replacing anything")
+            ->type_name("FILE");
+    app.add_flag("-q,--quiet", options.quiet, "Only failures and the summary");
+
+    countOption->excludes(dryRunOption)->excludes(journalOption);
+    dryRunOption->excludes(journalOption);
+    undoOption->excludes(typeOption)
+        ->excludes(maskOption)
+        ->excludes(spacesOption)
+        ->excludes(dryRunOption)
+        ->excludes(countOption)
+        ->excludes(journalOption)
+        ->excludes(app.get_option("DIR"));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? kExitSuccess : kExitUsage;
+    }
+
+    if (maskOption->count() != 0) {
+        for (const std::string& mask : options.masks) {
+            if (mask.empty()) {
+                std::cerr << "kestrava-cli: --mask: a mask cannot be empty\n";
+                return kExitUsage;
+            }
+        }
+    } else {
+        for (const std::string_view mask : MasksOfRow(TypeRows().at(type))) {
+            if (!mask.empty()) {
+                options.masks.emplace_back(mask);
+            }
+        }
+    }
+    if (options.journalPath.empty() && journalOption->count() != 0) {
+        std::cerr << "kestrava-cli: --journal: the file name cannot be empty\n";
+        return kExitUsage;
+    }
+    if (options.undoPath.empty() && undoOption->count() != 0) {
+        std::cerr << "kestrava-cli: --undo: the file name cannot be empty\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kestrava::cli

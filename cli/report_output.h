@@ -1,0 +1,23 @@
+// How a run's results are shown: lines for people, or JSON lines for programs.
+#pragma once
+
+#include <cstdio>
+
+#include "batch_rename.h"
+#include "undo.h"
+
+namespace kestrava::cli {
+
+struct OutputStyle {
+    bool json = false;
+    bool quiet = false;   // people's output: only the failures and the summary
+    bool dryRun = false;  // nothing was changed: say what would have been
+};
+
+// People: one line per entry that changes or fails, then the summary. JSON: one object per
+// entry met, then {"summary": {...}}.
+void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& style);
+void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle& style);
+void PrintCount(std::FILE* out, std::size_t count, const OutputStyle& style);
+
+}  // namespace kestrava::cli

@@ -1,0 +1,185 @@
+// The window's own controls and the closing box's wording, each on its own.
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "batch_rename.h"
+#include "closing_message.h"
+#include "directory_list.h"
+#include "holding_progress_bar.h"
+#include "memory_file_system.h"
+#include "temp_directory.h"
+#include "volume_picker.h"
+
+using kestrava::testing::TempDirectory;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void progressBarHoldsPosition_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("heldPosition");
+        QTest::newRow("maximum drops below the position") << 5 << 2 << 2;
+        QTest::newRow("maximum rises") << 5 << 20 << 5;
+        QTest::newRow("maximum drops to zero") << 7 << 0 << 0;
+        QTest::newRow("position at the new maximum") << 3 << 3 << 3;
+    }
+    void progressBarHoldsPosition() {
+        QFETCH(int, position);
+        QFETCH(int, maximum);
+        QFETCH(int, heldPosition);
+        HoldingProgressBar bar;
+        bar.setRange(0, 10);
+        bar.setValue(position);
+        bar.SetMaximumHoldingPosition(maximum);
+        QCOMPARE(bar.maximum(), maximum);
+        QCOMPARE(bar.value(), heldPosition);
+    }
+
+    void directoryListLines() {
+        TempDirectory directory;
+        for (const char* name : {"b", "A", ".hidden", "c", "Ä"}) {
+            directory.AddDirectory(name);
+        }
+        directory.AddFile("file.mp3");
+        directory.AddSymlink("link to c", "c");
+        directory.AddSymlink("dangling", "nowhere");
+        DirectoryList list;
+        QSignalSpy changes(&list, &DirectoryList::directoryChanged);
+        QSignalSpy selections(&list, &DirectoryList::lineSelected);
+        list.SetDirectory(QByteArray::fromStdString(directory.path() + "/./A/../"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(selections.count(), 0);
+        QCOMPARE(list.directory(), QByteArray::fromStdString(directory.path()));
+
+        QStringList lines;
+        for (int row = 0; row < list.count(); ++row) {
+            lines << list.item(row)->text();
+        }
+        const QStringList path = QString::fromStdString(directory.path()).split('/');
+        const int current = list.CurrentDirectoryRow();
+        QCOMPARE(current, path.size() - 1);
+        QCOMPARE(lines.first(), QStringLiteral("/"));
+        QCOMPARE(lines[current], path.last());
+        QCOMPARE(lines.mid(current + 1), (QStringList{"A", "b", "c", "link to c", "Ä"}));
+        QCOMPARE(list.DirectoryOfLine(1), "/" + path[1].toUtf8());
+        QCOMPARE(list.DirectoryOfLine(current + 1),
+                 QByteArray::fromStdString(directory.PathOf("A")));
+
+        // Moving to where the list is already, or to what is no directory, changes nothing.
+        list.SetDirectory(list.directory());
+        list.SetDirectory(QByteArray::fromStdString(directory.PathOf("file.mp3")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(list.directory(), QByteArray::fromStdString(directory.path()));
+    }
+
+    void directoryListOfRootHasOneLine() {
+        DirectoryList list;
+        list.SetDirectory("/");
+        QCOMPARE(list.CurrentDirectoryRow(), 0);
+        QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
+        QCOMPARE(list.DirectoryOfLine(0), QByteArray("/"));
+        QVERIFY(list.count() > 1);
+    }
+
+    void userVolumes_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("mountPoint");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("root") << QByteArray("ext4") << QByteArray("/") << true;
+        QTest::newRow("container root") << QByteArray("overlay") << QByteArray("/") << true;
+        QTest::newRow("usb stick") << QByteArray("vfat") << QByteArray("/media/u/MUSIC") << true;
+        QTest::newRow("tmp in memory") << QByteArray("tmpfs") << QByteArray("/tmp") << true;
+        QTest::newRow("name that starts like /run")
+            << QByteArray("ext4") << QByteArray("/running") << true;
+        QTest::newRow("proc") << QByteArray("proc") << QByteArray("/proc") << false;
+        QTest::newRow("sysfs") << QByteArray("sysfs") << QByteArray("/sys") << false;
+        QTest::newRow("cgroup") << QByteArray("cgroup2") << QByteArray("/sys/fs/cgroup") << false;
+        QTest::newRow("devpts") << QByteArray("devpts") << QByteArray("/dev/pts") << false;
+        QTest::newRow("user runtime")
+            << QByteArray("tmpfs") << QByteArray("/run/user/1000") << false;
+        QTest::newRow("snap") << QByteArray("squashfs") << QByteArray("/snap/core/1") << false;
+    }
+    void userVolumes() {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, mountPoint);
+        QFETCH(bool, offered);
+        QCOMPARE(IsUserVolume(type, mountPoint), offered);
+    }
+
+    void mountedVolumesAreDirectories() {
+        const std::vector<Volume> volumes = MountedUserVolumes();
+        QVERIFY(!volumes.empty());
+        for (const Volume& volume : volumes) {
+            QVERIFY2(std::filesystem::is_directory(volume.mountPoint.toStdString()),
+                     volume.mountPoint.constData());
+            QVERIFY(volume.label.startsWith(QFile::decodeName(volume.mountPoint)));
+        }
+        QVERIFY(std::is_sorted(volumes.begin(), volumes.end(),
+                               [](auto& a, auto& b) { return a.mountPoint < b.mountPoint; }));
+    }
+
+    void closingMessage_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all renamed or clean")
+            << QStringList{"01 a.mp3", "b.mp3"} << int(QMessageBox::Information) << "Готово!!!";
+        QTest::newRow("nothing to do")
+            << QStringList{} << int(QMessageBox::Information) << "Готово!!!";
+        QTest::newRow("one refused")
+            << QStringList{"01 a.mp3", "02 a.mp3", "03 b.mp3"} << int(QMessageBox::Warning)
+            << "Готово!!!\nПереименовано: 2, не переименовано: 1.";
+        QTest::newRow("would become hidden")
+            << QStringList{"01.mp3", "02 b.mp3"} << int(QMessageBox::Warning)
+            << "Готово!!!\nПереименовано: 1, не переименовано: 1.";
+    }
+    void closingMessage() {
+        QFETCH(QStringList, names);
+        QFETCH(int, icon);
+        QFETCH(QString, text);
+        kestrava::MemoryFileSystem fs;
+        for (const QString& name : names) {
+            fs.AddFile(name.toStdString());
+        }
+        kestrava::RunObserver silent;
+        const std::string_view masks[] = {"*.mp3"};
+        const kestrava::RunReport report = kestrava::RenameBatch(fs, "/", masks, false, silent);
+        const ClosingMessage message = DescribeRun(report, "/");
+        QCOMPARE(int(message.icon), icon);
+        QCOMPARE(message.text, text);
+        QCOMPARE(message.details.isEmpty(), report.succeeded());
+    }
+
+    void closingMessageForUnreadableDirectory() {
+        kestrava::RunObserver silent;
+        const std::string_view masks[] = {"*.mp3"};
+        const kestrava::RunReport report = kestrava::RenameBatch(
+            kestrava::SystemFileSystem(), "/no/such/directory/", masks, false, silent);
+        const ClosingMessage message = DescribeRun(report, "/no/such/directory");
+        QCOMPARE(message.icon, QMessageBox::Warning);
+        QVERIFY2(message.text.startsWith(QStringLiteral("Готово!!!\nНе удалось прочитать папку "
+                                                        "/no/such/directory: ")),
+                 qPrintable(message.text));
+    }
+
+    void closingMessageListsAtMostAThousand() {
+        kestrava::RunReport report;
+        for (int i = 0; i < 1002; ++i) {
+            const std::string name = std::to_string(i) + " x.mp3";
+            report.Add(name, "x.mp3", kestrava::Outcome::NotRenamed, kestrava::Reason::TargetExists,
+                       0);
+        }
+        const QStringList lines = DescribeRun(report, "/").details.split('\n');
+        QCOMPARE(lines.size(), 1001);
+        QVERIFY(lines.first().startsWith(QStringLiteral("0 x.mp3 → x.mp3: ")));
+        QCOMPARE(lines.last(), QStringLiteral("… и ещё 2"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"

@@ -1,0 +1,406 @@
+// The real window, driven as a person would, in a temporary directory on the offscreen platform.
+#include <unistd.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Unit1.h"
+#include "batch_rename.h"
+#include "directory_list.h"
+#include "holding_progress_bar.h"
+#include "link_label.h"
+#include "temp_directory.h"
+#include "volume_picker.h"
+#include "window_settings.h"
+
+using kestrava::testing::Describe;
+using kestrava::testing::TempDirectory;
+using Names = std::set<std::string>;
+
+namespace {
+
+// What the closing box showed.
+struct ShownBox {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QString details;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Records the web addresses the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Form1 opened in a directory, its closing boxes recorded instead of shown.
+class OpenWindow {
+public:
+    explicit OpenWindow(const std::string& directory) : entered(Enter(directory)) {
+        form.SetBoxPresenter([this](QMessageBox& box) {
+            boxes.push_back({box.icon(), box.windowTitle(), box.text(), box.detailedText(),
+                             box.standardButtons()});
+        });
+        form.show();
+    }
+
+    // The line of the directory list that shows `text`, or -1.
+    int LineOf(const QString& text) const {
+        const auto found = form.DirectoryListBox1->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : form.DirectoryListBox1->row(found.first());
+    }
+    QPoint CentreOf(int line) const {
+        DirectoryList* list = form.DirectoryListBox1;
+        list->scrollToItem(list->item(line));
+        return list->visualItemRect(list->item(line)).center();
+    }
+    void Click(int line) {
+        QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {}, CentreOf(line));
+    }
+    // What the window system sends for a double-click: press, release, double-click, release.
+    void DoubleClick(int line) {
+        QWidget* viewport = form.DirectoryListBox1->viewport();
+        const QPoint centre = CentreOf(line);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+    }
+    void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
+    void PressStart() { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+    QString Count() const { return form.Label2->text(); }
+    QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
+
+    // The window starts in the process's current directory.
+    static bool Enter(const std::string& directory) {
+        if (::chdir(directory.c_str()) != 0) {
+            qFatal("cannot enter %s", directory.c_str());
+        }
+        return true;
+    }
+
+    bool entered;
+    TForm1 form;
+    std::vector<ShownBox> boxes;
+};
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray::fromStdString(text);
+}
+
+// The names of a directory, readable in a failure message.
+QString Listed(const Names& names) {
+    return QString::fromStdString(Describe(names));
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(::chdir("/") == 0); }
+
+    void windowAsDescribed() {
+        TempDirectory directory;
+        OpenWindow window(directory.path());
+        TForm1& form = window.form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Kestrava v2.0"));
+        QCOMPARE(form.size(), QSize(286, 371));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!form.StatusBar1->isSizeGripEnabled());
+        QCOMPARE(form.StatusBar1->currentMessage(), QString::fromUtf8(kestrava::settings::kCredit));
+        QCOMPARE(form.Label1->text(), QString::fromUtf8(kestrava::settings::kWebAddress));
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("mp3"));
+        QCOMPARE(form.ComboBox1->count(), 5);
+        QCOMPARE(form.ComboBox1->itemText(3), QStringLiteral("все аудио"));
+        QVERIFY(!form.CheckBox1->isChecked());
+        QCOMPARE(form.ProgressBar1->orientation(), Qt::Vertical);
+        QCOMPARE(form.ProgressBar1->maximum(), 100);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        // The list starts in the process's current directory, its own line selected.
+        QCOMPARE(window.Directory(), Bytes(directory.path()));
+        QCOMPARE(form.DirectoryListBox1->currentRow(),
+                 form.DirectoryListBox1->CurrentDirectoryRow());
+    }
+
+    void firstCount_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("empty directory") << QStringList{} << "0 файлов";
+        QTest::newRow("no mp3 among others") << QStringList{"a.ogg", "b.txt"} << "0 файлов";
+        QTest::newRow("one") << QStringList{"01 Intro.mp3"} << "1 файлов";
+        QTest::newRow("any case, dot-files")
+            << QStringList{"a.mp3", "B.MP3", ".c.mp3", "d.mp3.txt"} << "3 файлов";
+    }
+    void firstCount() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, count);
+        TempDirectory directory;
+        for (const QString& file : files) {
+            directory.AddFile(file.toStdString());
+        }
+        OpenWindow window(directory.path());
+        QCOMPARE(window.Count(), count);
+        QCOMPARE(window.form.Button1->isEnabled(), count != "0 файлов");
+    }
+
+    void typeChangeRecounts_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("ogg") << "ogg"
+                             << "2 файлов";
+        QTest::newRow("wav") << "wav"
+                             << "1 файлов";
+        QTest::newRow("all audio") << "все аудио"
+                                   << "4 файлов";
+        QTest::newRow("all files, subdirectory too") << "все файлы"
+                                                     << "6 файлов";
+        QTest::newRow("typed in capitals") << "OGG"
+                                           << "2 файлов";
+        QTest::newRow("names no type") << "flac"
+                                       << "0 файлов";
+        QTest::newRow("empty text") << ""
+                                    << "0 файлов";
+    }
+    void typeChangeRecounts() {
+        QFETCH(QString, type);
+        QFETCH(QString, count);
+        TempDirectory directory;
+        for (const char* name : {"01 a.mp3", "02 b.ogg", "03 c.ogg", "04 d.wav", "05 e.txt"}) {
+            directory.AddFile(name);
+        }
+        directory.AddDirectory("06 Live");
+        OpenWindow window(directory.path());
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        window.ChooseType(type);
+        QCOMPARE(window.Count(), count);
+        QCOMPARE(window.form.Button1->isEnabled(), count != "0 файлов");
+    }
+
+    void startDoesNothingForUnknownType() {
+        TempDirectory directory;
+        directory.AddFile("01 a.mp3");
+        OpenWindow window(directory.path());
+        window.ChooseType("flac");
+        window.form.Button1Click();
+        QVERIFY(window.boxes.empty());
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"01 a.mp3"}));
+    }
+
+    void openingLines() {
+        TempDirectory directory;
+        directory.AddFile("top.mp3");
+        directory.AddDirectory("Disc 1");
+        directory.AddFile("Disc 1/x.mp3");
+        directory.AddFile("Disc 1/y.mp3");
+        OpenWindow window(directory.path());
+        QSignalSpy changes(window.form.DirectoryListBox1, &DirectoryList::directoryChanged);
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+
+        window.DoubleClick(window.LineOf("Disc 1"));
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("Disc 1")));
+        QCOMPARE(window.Count(), QStringLiteral("2 файлов"));
+        QCOMPARE(changes.count(), 1);
+
+        // The current directory's own line opens nothing, so the count stays as it was.
+        directory.AddFile("Disc 1/z.mp3");
+        window.DoubleClick(window.form.DirectoryListBox1->CurrentDirectoryRow());
+        QCOMPARE(window.Count(), QStringLiteral("2 файлов"));
+        QCOMPARE(changes.count(), 1);
+
+        // Enter opens the selected line: here the parent.
+        DirectoryList* list = window.form.DirectoryListBox1;
+        list->setCurrentRow(list->CurrentDirectoryRow() - 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(window.Directory(), Bytes(directory.path()));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void selectingLineResetsProgressOnly() {
+        TempDirectory directory;
+        directory.AddFile("a.mp3");
+        directory.AddDirectory("sub");
+        directory.AddFile("sub/b.mp3");
+        OpenWindow window(directory.path());
+        HoldingProgressBar* bar = window.form.ProgressBar1;
+        directory.AddFile("c.mp3");
+
+        bar->setValue(40);
+        window.Click(window.LineOf("sub"));
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Directory(), Bytes(directory.path()));
+
+        bar->setValue(30);
+        QTest::keyClick(window.form.DirectoryListBox1, Qt::Key_Up);
+        QCOMPARE(bar->value(), 0);
+
+        // The list's own rebuild selects a line without it being a click.
+        bar->setValue(25);
+        window.form.DirectoryListBox1->Rebuild();
+        QCOMPARE(bar->value(), 25);
+    }
+
+    void startRenamesAndSaysDone() {
+        TempDirectory directory;
+        for (const char* name : {"01 - Intro.mp3", "02_Outro.mp3", "Clean.mp3", "03 Other.ogg"}) {
+            directory.AddFile(name);
+        }
+        OpenWindow window(directory.path());
+        QCOMPARE(window.Count(), QStringLiteral("3 файлов"));
+        window.PressStart();
+
+        QCOMPARE(Listed(directory.Names()),
+                 Listed(Names{"Intro.mp3", "Outro.mp3", "Clean.mp3", "03 Other.ogg"}));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        const ShownBox& box = window.boxes.front();
+        QCOMPARE(box.text, QStringLiteral("Готово!!!"));
+        QCOMPARE(box.title, QStringLiteral("Information"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(box.details.isEmpty());
+        QCOMPARE(window.form.ProgressBar1->maximum(), 3);
+        QCOMPARE(window.form.ProgressBar1->value(), 3);
+        QCOMPARE(window.Count(), QStringLiteral("3 файлов"));
+    }
+
+    void refusedRenameShowsTally() {
+        TempDirectory directory;
+        directory.AddFile("01 Intro.mp3");
+        directory.AddFile("02 Intro.mp3");
+        OpenWindow window(directory.path());
+        window.PressStart();
+
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"Intro.mp3", "02 Intro.mp3"}));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        const ShownBox& box = window.boxes.front();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Готово!!!\n")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("Переименовано: 1, не переименовано: 1.")),
+                 qPrintable(box.text));
+        kestrava::EntryReport refused{"02 Intro.mp3", "Intro.mp3", kestrava::Outcome::NotRenamed,
+                                      kestrava::Reason::TargetExists, 0};
+        QCOMPARE(box.details, QStringLiteral("02 Intro.mp3 → Intro.mp3: ") +
+                                  QString::fromStdString(kestrava::DescribeReason(refused)));
+    }
+
+    void runShowsDirectoryAsItNowIs() {
+        TempDirectory directory;
+        directory.AddDirectory("01 Live");
+        directory.AddFile("02 notes.txt");
+        OpenWindow window(directory.path());
+        window.ChooseType("все файлы");
+        window.PressStart();
+
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"Live", "notes.txt"}));
+        QCOMPARE(window.LineOf("01 Live"), -1);
+        window.DoubleClick(window.LineOf("Live"));
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("Live")));
+    }
+
+    void allAudioHoldsPositionWithinEachMaximum() {
+        TempDirectory directory;
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.ogg", "e.wav", "f.wav"}) {
+            directory.AddFile(name);
+        }
+        OpenWindow window(directory.path());
+        window.ChooseType("все аудио");
+        window.PressStart();
+        // 3 mp3, then the maximum drops to 1 and the position with it, then rises to 2.
+        QCOMPARE(window.form.ProgressBar1->maximum(), 2);
+        QCOMPARE(window.form.ProgressBar1->value(), 2);
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QCOMPARE(window.boxes.front().text, QStringLiteral("Готово!!!"));
+    }
+
+    void escapedSpacesOption() {
+        TempDirectory directory;
+        directory.AddFile("01%20Intro%20Song.mp3");
+        OpenWindow window(directory.path());
+        QTest::mouseClick(window.form.CheckBox1, Qt::LeftButton, {}, QPoint(4, 8));
+        QVERIFY(window.form.CheckBox1->isChecked());
+        window.PressStart();
+        // Stripping comes first: the space that replaced the leading "%20" stays.
+        QCOMPARE(Listed(directory.Names()), Listed(Names{" Intro Song.mp3"}));
+    }
+
+    void namesShownAsPlainTextAndOpenedByBytes() {
+        TempDirectory directory;
+        directory.AddDirectory("<img src=cover.png>");
+        directory.AddDirectory("bad\xff name");
+        directory.AddFile("bad\xff name/01 x.mp3");
+        OpenWindow window(directory.path());
+        QVERIFY(window.LineOf("<img src=cover.png>") >= 0);
+
+        const int bad = window.LineOf(QStringLiteral("bad\uFFFD name"));
+        QVERIFY(bad >= 0);
+        window.DoubleClick(bad);
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("bad\xff name")));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        window.PressStart();
+        QCOMPARE(window.boxes.front().text, QStringLiteral("Готово!!!"));
+    }
+
+    void linkOpensAddress() {
+        TempDirectory directory;
+        OpenWindow window(directory.path());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QTest::mouseClick(window.form.Label1, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://") +
+                                  QString::fromUtf8(kestrava::settings::kWebAddress))});
+    }
+
+    void pickingVolumeMovesList() {
+        TempDirectory directory;
+        directory.AddDirectory("A");
+        directory.AddDirectory("B");
+        directory.AddDirectory("B/deep");
+        directory.AddFile("B/deep/x.mp3");
+        OpenWindow window(directory.path());
+        VolumePicker* picker = window.form.DriveComboBox1;
+        picker->SetVolumes(
+            {{Bytes(directory.PathOf("A")), "A"}, {Bytes(directory.PathOf("B")), "B"}});
+        const auto pick = [picker](int index) {
+            picker->setCurrentIndex(index);
+            emit picker->activated(index);
+        };
+
+        pick(1);
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("B")));
+        window.DoubleClick(window.LineOf("deep"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+
+        pick(0);
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("A")));
+        QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
+
+        // Back on B, the list returns to the directory last opened there.
+        pick(1);
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("B/deep")));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(picker->currentIndex(), 1);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

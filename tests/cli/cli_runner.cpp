@@ -1,0 +1,99 @@
+#include "cli_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace kestrava::testing {
+namespace {
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+    std::vector<char*> argv;
+    std::string program = KESTRAVA_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), errFd, STDERR_FILENO);
+    pid_t pid = -1;
+    if (const int error =
+            posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+        error != 0) {
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+    }
+    return pid;
+}
+
+std::string ReadAll(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    return text;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    // Files rather than pipes: the program may write a lot before it exits.
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    if (out == nullptr || err == nullptr) {
+        throw std::runtime_error(std::string("tmpfile: ") + std::strerror(errno));
+    }
+    const pid_t pid = Spawn(args, fileno(out), fileno(err));
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    CliResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    return result;
+}
+
+pid_t StartCli(const std::vector<std::string>& args) {
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = Spawn(args, devNull, devNull);
+    ::close(devNull);
+    return pid;
+}
+
+std::string CommandLine(const std::vector<std::string>& args) {
+    std::string text = "kestrava-cli";
+    for (const std::string& arg : args) {
+        text += arg.find(' ') == std::string::npos ? " " + arg : " '" + arg + "'";
+    }
+    return text;
+}
+
+}  // namespace kestrava::testing
