@@ -20,6 +20,7 @@
 
 #include "Unit1.h"
 #include "batch_rename.h"
+#include "bench_tree.h"
 #include "file_types.h"
 #include "holding_progress_bar.h"
 
@@ -28,36 +29,11 @@ namespace {
 constexpr int kFiles = 100'000;
 
 // A fresh directory of kFiles names that all need cleaning.
-class Tree {
+class Tree : public kestrava::bench::BenchTree {
 public:
-    Tree() {
-        const char* base = std::getenv("KESTRAVA_BENCH_DIR");
-        std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-window-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path_ = pattern;
-        char name[64];
-        for (int i = 0; i < kFiles; ++i) {
-            std::snprintf(name, sizeof name, "%05d - Title %d.mp3", i, i);
-            const int fd =
-                ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                std::perror(name);
-                std::exit(1);
-            }
-            ::close(fd);
-        }
-    }
-    ~Tree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    Tree()
+        : BenchTree("window", kFiles,
+                    [](int i) { return kestrava::bench::NumberedTitle(i, "mp3"); }) {}
 };
 
 void BM_CoreRun(benchmark::State& state) {

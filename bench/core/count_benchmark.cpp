@@ -3,13 +3,10 @@
 // The tree is made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "bench_tree.h"
 
 #include "directory_search.h"
 #include "file_types.h"
@@ -18,38 +15,12 @@ namespace {
 
 constexpr int kEntries = 100'000;
 
-class BenchTree {
-public:
-    BenchTree() {
-        const char* base = std::getenv("KESTRAVA_BENCH_DIR");
-        std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path_ = pattern;
-        const char* extensions[] = {"mp3", "mp3", "mp3", "mp3", "mp3", "mp3", "ogg", "wav", "txt"};
-        char name[64];
-        for (int i = 0; i < kEntries; ++i) {
-            std::snprintf(name, sizeof name, "%05d - Title %d.%s", i, i, extensions[i % 9]);
-            const int fd =
-                ::open((path_ + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                std::perror(name);
-                std::exit(1);
-            }
-            ::close(fd);
-        }
-    }
-    ~BenchTree() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-const BenchTree& Tree() {
-    static const BenchTree tree;
+const kestrava::bench::BenchTree& Tree() {
+    static const kestrava::bench::BenchTree tree("count", kEntries, [](int i) {
+        static const char* const extensions[] = {"mp3", "mp3", "mp3", "mp3", "mp3",
+                                                 "mp3", "ogg", "wav", "txt"};
+        return kestrava::bench::NumberedTitle(i, extensions[i % 9]);
+    });
     return tree;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "batch_rename.h"
+#include "bench_tree.h"
 #include "file_types.h"
 #include "name_cleaning.h"
 
@@ -52,12 +53,24 @@ void CountedRelease(void* block) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* block) noexcept { CountedRelease(block); }
-void operator delete[](void* block) noexcept { CountedRelease(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
+void operator delete(void* block) noexcept {
+    CountedRelease(block);
+}
+void operator delete[](void* block) noexcept {
+    CountedRelease(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    CountedRelease(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    CountedRelease(block);
+}
 
 namespace {
 
@@ -76,40 +89,10 @@ std::string NameOf(int i, int style) {
 }
 
 // One fresh directory of kEntries empty files, removed when done with.
-class FreshTree {
+class FreshTree : public kestrava::bench::BenchTree {
 public:
-    explicit FreshTree(int style) {
-        const char* base = std::getenv("KESTRAVA_BENCH_DIR");
-        std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-rename-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path_ = pattern;
-        const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int i = 0; i < kEntries; ++i) {
-            const std::string name = NameOf(i, style);
-            nameBytes_ += name.size() + 1;
-            const int fd = ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                std::perror(name.c_str());
-                std::exit(1);
-            }
-            ::close(fd);
-        }
-        ::close(dir);
-        ::sync();
-    }
-    ~FreshTree() { std::filesystem::remove_all(path_); }
-    FreshTree(const FreshTree&) = delete;
-    FreshTree& operator=(const FreshTree&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::size_t nameBytes() const { return nameBytes_; }
-
-private:
-    std::string path_;
-    std::size_t nameBytes_ = 0;
+    explicit FreshTree(int style)
+        : BenchTree("rename", kEntries, [style](int i) { return NameOf(i, style); }) {}
 };
 
 // The bare loop: rename each "*.mp3" entry to its cleaned name as readdir yields it.

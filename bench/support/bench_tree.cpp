@@ -1,0 +1,47 @@
+#include "bench_tree.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kestrava::bench {
+
+BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf) {
+    const char* base = std::getenv("KESTRAVA_BENCH_DIR");
+    std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-" + label + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror(pattern.c_str());
+        std::exit(1);
+    }
+    path_ = pattern;
+    const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < entries; ++i) {
+        const std::string name = nameOf(i);
+        nameBytes_ += name.size() + 1;
+        const int fd = ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror((path_ + "/" + name).c_str());
+            std::exit(1);
+        }
+        ::close(fd);
+    }
+    ::close(dir);
+    // Start every measurement with the names on disk, not in the middle of their write-back.
+    ::sync();
+}
+
+BenchTree::~BenchTree() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string NumberedTitle(int index, const char* extension) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%05d - Title %05d.%s", index, index, extension);
+    return name;
+}
+
+}  // namespace kestrava::bench

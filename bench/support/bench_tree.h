@@ -1,0 +1,33 @@
+// A fresh directory of empty files for a benchmark, made under $KESTRAVA_BENCH_DIR (default
+// /var/tmp, disk-backed) and removed again when done with. Making it is never timed.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace kestrava::bench {
+
+// The name of the entry numbered `index`.
+using NameOf = std::function<std::string(int index)>;
+
+class BenchTree {
+public:
+    BenchTree(const char* label, int entries, const NameOf& nameOf);
+    ~BenchTree();
+    BenchTree(const BenchTree&) = delete;
+    BenchTree& operator=(const BenchTree&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The bytes of all names, each with its terminator: what a list of them must hold at least.
+    std::size_t nameBytes() const { return nameBytes_; }
+
+private:
+    std::string path_;
+    std::size_t nameBytes_ = 0;
+};
+
+// "00042 - Title 00042.mp3" and the like: `extensions` cycles over the entries.
+std::string NumberedTitle(int index, const char* extension);
+
+}  // namespace kestrava::bench
