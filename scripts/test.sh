@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests twice: a release build (warnings are errors)
 # and an AddressSanitizer + UndefinedBehaviorSanitizer build. Every test runs through CTest.
+# Then the fuzz targets run for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,7 @@ for preset in release asan; do
     cmake --build --preset "$preset" -j 2
     ctest --preset "$preset"
 done
+
+# The fuzz targets, built with clang-14 and run for a bounded time each (default 60 s).
+echo "== fuzz =="
+scripts/fuzz.sh "${KESTRAVA_FUZZ_SECONDS:-60}"

@@ -1,0 +1,368 @@
+// Runs the real rename run over random listings in memory, with faults injected into the file
+// system's answers, and checks what must hold whatever the names and the faults: no file is
+// lost, duplicated or replaced, each entry met gets exactly one outcome, and the report tells
+// exactly what happened to the directory.
+//
+// Input: a type row, the "%20" flag, how often faults strike, a list of names built from tokens
+// chosen to collide (clutter, dots, case variants of extensions, "%20"), then one byte per file
+// system call deciding whether that call fails.
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_rename.h"
+#include "directory_search.h"
+#include "file_types.h"
+#include "memory_file_system.h"
+#include "name_cleaning.h"
+
+namespace {
+
+using kestrava::FileIdentity;
+using kestrava::MemoryFileSystem;
+
+constexpr int kDoneButEIO = -1;
+
+void Print(std::string_view name) {
+    std::fputc('\'', stderr);
+    for (const unsigned char c : name) {
+        std::fprintf(stderr, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02x", c);
+    }
+    std::fputc('\'', stderr);
+}
+
+// What the failing run looked like, printed before aborting.
+std::function<void()> describeRun;
+
+[[noreturn]] void Fail(const char* what, std::string_view name) {
+    std::fprintf(stderr, "broken: %s; entry: ", what);
+    Print(name);
+    std::fprintf(stderr, "\n");
+    if (describeRun) {
+        describeRun();
+    }
+    std::abort();
+}
+
+void Require(bool holds, const char* what, std::string_view name = {}) {
+    if (!holds) {
+        Fail(what, name);
+    }
+}
+
+constexpr std::string_view kTokens[] = {
+    "0",
+    "1",
+    "2",
+    "9",
+    " ",
+    "#",
+    "_",
+    "-",
+    ".",
+    "..",
+    "%20",
+    "%2",
+    "%",
+    "20",
+    "a",
+    "A",
+    "b",
+    "Intro",
+    ".mp3",
+    ".MP3",
+    ".Mp3",
+    ".ogg",
+    ".OGG",
+    ".wav",
+    ".txt",
+    "mp3",
+    "\xff",
+    "\xd0\x9f",
+    "\n",
+    "\x1b[",
+    "\xe2\x80\xae",
+    "*",
+};
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return at_ == size_; }
+    std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// Passes every call to the memory directory, except those the script makes fail. An injected
+// failure changes nothing, as a refused system call does, except two that real systems show: an
+// old name that vanished (another program removed it) and an unlink that was done but answered
+// with an error (seen on network and FUSE file systems).
+class FaultyFileSystem final : public kestrava::FileSystem {
+public:
+    FaultyFileSystem(MemoryFileSystem& inner, Input& script, std::uint8_t rate)
+        : inner_(inner), script_(script), rate_(rate) {}
+
+    std::vector<std::vector<std::string>> listings;  // names each read yielded, or none if failed
+    int failedReads = 0;
+    bool injected = false;
+
+    int OpenDirectory(const std::string& path, int& handle) override {
+        return inner_.OpenDirectory(path, handle);
+    }
+    void CloseDirectory(int handle) override { inner_.CloseDirectory(handle); }
+
+    int ListEntries(int handle, const kestrava::EntryVisitor& visit) override {
+        const int error = Pick({EIO, ENOMEM});
+        std::vector<std::string> seen;
+        std::size_t allowed = error == 0 ? SIZE_MAX : script_.Next() % 8;
+        inner_.ListEntries(handle, [&](std::string_view name) {
+            if (allowed > 0) {
+                --allowed;
+                seen.emplace_back(name);
+                visit(name);
+            }
+        });
+        listings.push_back(error == 0 ? seen : std::vector<std::string>{});
+        failedReads += error != 0 ? 1 : 0;
+        return error;
+    }
+
+    int RenameNoReplace(int handle, const char* from, const char* to) override {
+        undoing_ = false;
+        const int error = Pick({EINVAL, ENOSYS, EOPNOTSUPP, EACCES, EIO, EROFS, EBUSY});
+        return error != 0 ? error : inner_.RenameNoReplace(handle, from, to);
+    }
+
+    int Link(int handle, const char* from, const char* to) override {
+        const int error = Pick({EPERM, EMLINK, EOPNOTSUPP, ENOSYS, EACCES, EIO, EXDEV});
+        return error != 0 ? error : inner_.Link(handle, from, to);
+    }
+
+    int Unlink(int handle, const char* name) override {
+        const int error = Pick({ENOENT, kDoneButEIO, EACCES, EIO, EROFS, EBUSY});
+        // What the run does next to find out where the file stands and put the link back is
+        // left to succeed. Were that to fail too, the file would keep two names (which these
+        // checks cannot tell from a duplicate) or the run could not know whether it moved.
+        undoing_ = error != 0;
+        if (error == ENOENT || error == kDoneButEIO) {
+            inner_.Unlink(handle, name);
+            return error == ENOENT ? ENOENT : EIO;
+        }
+        return error != 0 ? error : inner_.Unlink(handle, name);
+    }
+
+    int RenameReplacing(int handle, const char* from, const char* to) override {
+        Require(!inner_.Contains(to), "a replacing rename was asked for over an existing entry",
+                to);
+        const int error = Pick({EACCES, EIO, EROFS});
+        return error != 0 ? error : inner_.RenameReplacing(handle, from, to);
+    }
+
+    int Stat(int handle, const char* name, FileIdentity& identity) override {
+        const int error = Pick({EIO, EACCES});
+        return error != 0 ? error : inner_.Stat(handle, name, identity);
+    }
+
+private:
+    int Pick(std::initializer_list<int> errors) {
+        if (rate_ == 0 || undoing_ || script_.empty()) {
+            return 0;
+        }
+        const std::uint8_t roll = script_.Next();
+        if (roll >= rate_) {
+            return 0;
+        }
+        injected = true;
+        return *(errors.begin() + roll % errors.size());
+    }
+
+    MemoryFileSystem& inner_;
+    Input& script_;
+    std::uint8_t rate_;
+    bool undoing_ = false;
+};
+
+// A progress bar that, like the window's, holds its position within its range.
+class CheckingObserver final : public kestrava::RunObserver {
+public:
+    void SetMaximum(std::size_t maximum) override {
+        maximum_ = maximum;
+        position_ = std::min(position_, maximum_);
+    }
+    void SetPosition(std::size_t position) override {
+        position_ = position;
+        Require(position_ <= maximum_, "the position went beyond the maximum");
+    }
+
+private:
+    std::size_t maximum_ = 0;
+    std::size_t position_ = 0;
+};
+
+bool IsUnusable(std::string_view name) {
+    return name.empty() || name == "." || name == "..";
+}
+
+std::vector<ino_t> Inodes(const std::map<std::string, FileIdentity>& entries) {
+    std::vector<ino_t> inodes;
+    for (const auto& entry : entries) {
+        inodes.push_back(entry.second.inode);
+    }
+    std::sort(inodes.begin(), inodes.end());
+    return inodes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    const int row = input.Next() % kestrava::kFileTypeCount;
+    const std::uint8_t options = input.Next();
+    const bool replaceEscapedSpaces = (options & 1) != 0;
+    // Faults strike one call in eight, one in two, or never.
+    const std::uint8_t rate = (options & 6) == 0 ? 0 : (options & 6) == 2 ? 32 : 128;
+
+    MemoryFileSystem memory;
+    const std::size_t nameCount = input.Next() % 48;
+    for (std::size_t i = 0; i < nameCount && !input.empty(); ++i) {
+        const std::uint8_t shape = input.Next();
+        std::string name;
+        for (std::size_t t = 0; t < shape % 8u; ++t) {
+            name += kTokens[input.Next() % std::size(kTokens)];
+        }
+        if (name.empty() || IsUnusable(name) || memory.Contains(name)) {
+            continue;
+        }
+        (shape & 0x80) != 0 ? memory.AddDirectory(name) : memory.AddFile(name);
+    }
+    const std::map<std::string, FileIdentity> before = memory.entries();
+
+    FaultyFileSystem fs(memory, input, rate);
+    CheckingObserver observer;
+    const std::span<const std::string_view> masks = kestrava::MasksOfRow(row);
+    const kestrava::RunReport report =
+        kestrava::RenameBatch(fs, "/music", masks, replaceEscapedSpaces, observer);
+
+    describeRun = [&] {
+        std::fprintf(stderr, "before:");
+        for (const auto& [name, identity] : before) {
+            std::fprintf(stderr, " ");
+            Print(name);
+            std::fprintf(stderr, "=%lu", static_cast<unsigned long>(identity.inode));
+        }
+        std::fprintf(stderr, "\nafter: ");
+        for (const auto& [name, identity] : memory.entries()) {
+            std::fprintf(stderr, " ");
+            Print(name);
+            std::fprintf(stderr, "=%lu", static_cast<unsigned long>(identity.inode));
+        }
+        std::fprintf(stderr, "\nreport:\n");
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            std::fprintf(stderr, "  ");
+            Print(report[i].name);
+            std::fprintf(stderr, " -> ");
+            Print(report[i].newName);
+            std::fprintf(stderr, ": outcome %d reason %d error %d\n",
+                         static_cast<int>(report[i].outcome), static_cast<int>(report[i].reason),
+                         report[i].error);
+        }
+    };
+
+    // Nothing lost, nothing duplicated: every file is still there under exactly one name. (An
+    // entry that "vanished" was only one of two names of its file, so this holds throughout.)
+    const std::map<std::string, FileIdentity>& after = memory.entries();
+    Require(Inodes(before) == Inodes(after), "the set of files changed");
+
+    // Each entry a successful read yielded and a mask accepts is met exactly once.
+    std::multiset<std::string> expected;
+    std::size_t listing = 0;
+    for (const std::string_view mask : masks) {
+        if (mask.empty()) {
+            continue;
+        }
+        Require(listing < fs.listings.size(), "a mask was never read");
+        for (const std::string& name : fs.listings[listing++]) {
+            if (!kestrava::IsDotOrDotDot(name) && kestrava::MaskAccepts(mask, name)) {
+                expected.insert(name);
+            }
+        }
+    }
+    std::multiset<std::string> met;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        met.emplace(report[i].name);
+    }
+    Require(met == expected, "the entries met differ from the entries read");
+    Require(report.renamed() + report.alreadyClean() + report.notRenamed() == report.size(),
+            "the totals do not add up");
+
+    // Replaying the report over the directory as it was must give the directory as it is: the
+    // report hides nothing, and each rename found its new name free at that moment.
+    std::map<std::string, FileIdentity> replay = before;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const kestrava::EntryReport entry = report[i];
+        const std::string name(entry.name);
+        const std::string newName(entry.newName);
+        Require(newName == kestrava::CleanFileName(name, replaceEscapedSpaces),
+                "the new name is not the cleaned name", name);
+        Require(replay.count(name) == 1, "an entry was met that did not exist", name);
+        switch (entry.outcome) {
+            case kestrava::Outcome::Renamed: {
+                Require(replay.count(newName) == 0, "a rename took an existing name", name);
+                Require(!IsUnusable(newName), "renamed to an unusable name", name);
+                Require(newName.front() != '.' || name.front() == '.', "a rename hid an entry",
+                        name);
+                const auto node = replay.extract(name);
+                replay.emplace(newName, node.mapped());
+                break;
+            }
+            case kestrava::Outcome::AlreadyClean:
+                Require(name == newName, "already clean, but the name changes", name);
+                break;
+            case kestrava::Outcome::NotRenamed:
+                Require(name != newName, "not renamed, but nothing was to change", name);
+                switch (entry.reason) {
+                    case kestrava::Reason::TargetExists:
+                        Require(replay.count(newName) == 1, "the target said to exist does not",
+                                name);
+                        break;
+                    case kestrava::Reason::WouldBeHidden:
+                        Require(newName.front() == '.' && name.front() != '.',
+                                "wrongly refused as hiding", name);
+                        break;
+                    case kestrava::Reason::UnusableName:
+                        Require(IsUnusable(newName), "wrongly refused as unusable", name);
+                        break;
+                    case kestrava::Reason::SystemError:
+                        Require(entry.error != 0 && fs.injected,
+                                "a system error was reported that never happened", name);
+                        break;
+                    case kestrava::Reason::None:
+                        Fail("not renamed without a reason", name);
+                }
+                break;
+        }
+    }
+    // A name that vanished mid-rename leaves the file under its new name only, which is what
+    // the replay holds too.
+    Require(replay == after, "the directory differs from what the report tells");
+    describeRun = nullptr;
+    Require(
+        (report.directoryError() != 0) == (fs.failedReads > 0),
+        "a failed read of the directory went unreported, or one was reported that did not fail");
+    return 0;
+}

@@ -1,0 +1,158 @@
+// Entries and directories that fight back: symlink loops, a FIFO, a directory moved or removed
+// while the run works in it, a read-only mount. Each entry gets an outcome and the run ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "batch_rename.h"
+#include "file_types.h"
+#include "temp_directory.h"
+
+namespace kestrava::testing {
+namespace {
+
+constexpr int kAllFiles = 4;
+
+// Calls `act` once, just before the entry at `position` is renamed.
+class ActAtPosition final : public RunObserver {
+public:
+    ActAtPosition(std::size_t position, std::function<void()> act)
+        : position_(position), act_(std::move(act)) {}
+    void SetPosition(std::size_t position) override {
+        if (position == position_) {
+            act_();
+        }
+    }
+
+private:
+    std::size_t position_;
+    std::function<void()> act_;
+};
+
+std::string LinkTarget(const TempDirectory& directory, const std::string& name) {
+    return std::filesystem::read_symlink(directory.PathOf(name)).string();
+}
+
+TEST(HostileEntriesTest, SymlinkLoopsFifosAndDirectoriesAreRenamedAsTheyAre) {
+    TempDirectory directory;
+    directory.AddSymlink("01 loop", "01 loop");
+    directory.AddSymlink("02 ping", "03 pong");
+    directory.AddSymlink("03 pong", "02 ping");
+    directory.AddSymlink("04 dangling", "/nonexistent/nowhere");
+    ASSERT_EQ(::mkfifo(directory.PathOf("05 pipe").c_str(), 0644), 0);
+    directory.AddDirectory("06 album");
+    directory.AddFile("06 album/01 inner.mp3", "inner");
+
+    RunObserver observer;
+    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                         MasksOfRow(kAllFiles), false, observer);
+
+    EXPECT_EQ(report.renamed(), 6u);
+    EXPECT_EQ(Describe(directory.Names()),
+              Describe({"album", "dangling", "loop", "pipe", "ping", "pong"}));
+    // The links themselves moved; nothing was followed.
+    EXPECT_EQ(LinkTarget(directory, "loop"), "01 loop");
+    EXPECT_EQ(LinkTarget(directory, "ping"), "03 pong");
+    EXPECT_EQ(LinkTarget(directory, "dangling"), "/nonexistent/nowhere");
+    struct stat pipe {};
+    ASSERT_EQ(::lstat(directory.PathOf("pipe").c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    EXPECT_EQ(directory.ContentOf("album/01 inner.mp3"), "inner");
+}
+
+TEST(HostileEntriesTest, DirectoryMovedMidRunIsFollowed) {
+    TempDirectory directory;
+    for (int i = 0; i < 100; ++i) {
+        directory.AddFile(std::to_string(100 + i) + " - Song " + std::to_string(i) + ".mp3");
+    }
+    const std::string moved = directory.path() + "-moved";
+    ActAtPosition observer(50, [&] { std::filesystem::rename(directory.path(), moved); });
+
+    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                         MasksOfRow(0), false, observer);
+    std::filesystem::rename(moved, directory.path());
+
+    EXPECT_EQ(report.renamed(), 100u);
+    EXPECT_EQ(directory.Names().count("Song 99.mp3"), 1u);
+    EXPECT_EQ(directory.Names().size(), 100u);
+}
+
+TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
+    TempDirectory directory;
+    for (int i = 0; i < 100; ++i) {
+        directory.AddFile(std::to_string(100 + i) + " - Song " + std::to_string(i) + ".mp3");
+    }
+    ActAtPosition observer(51, [&] { std::filesystem::remove_all(directory.path()); });
+
+    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                         MasksOfRow(0), false, observer);
+    std::filesystem::create_directory(directory.path());
+
+    ASSERT_EQ(report.size(), 100u);
+    EXPECT_EQ(report.renamed(), 50u);
+    EXPECT_EQ(report.notRenamed(), 50u);
+    for (std::size_t i = 50; i < report.size(); ++i) {
+        EXPECT_EQ(report[i].reason, Reason::SystemError) << report[i].name;
+        EXPECT_EQ(report[i].error, ENOENT) << report[i].name;
+        EXPECT_FALSE(DescribeReason(report[i]).empty());
+    }
+    EXPECT_FALSE(report.succeeded());
+}
+
+TEST(HostileEntriesTest, ReadOnlyMountRefusesEveryRenameAndChangesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    }
+    TempDirectory directory;
+    directory.AddFile("01 - Intro.mp3");
+    directory.AddFile("02 - Outro.mp3");
+
+    // The mount lives in a private mount namespace of a child, and dies with it.
+    int results[2];
+    ASSERT_EQ(::pipe(results), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(results[0]);
+        const char* path = directory.path().c_str();
+        char line[64] = "skip";
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+            ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+            RunObserver observer;
+            const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(path),
+                                                 MasksOfRow(0), false, observer);
+            std::snprintf(line, sizeof line, "%zu %zu %d %d", report.size(), report.notRenamed(),
+                          report.size() > 0 ? report[0].error : 0,
+                          report.size() > 1 ? report[1].error : 0);
+        }
+        const ssize_t written = ::write(results[1], line, sizeof line);
+        ::_exit(written == sizeof line ? 0 : 1);
+    }
+    ::close(results[1]);
+    char line[64] = {};
+    const ssize_t got = ::read(results[0], line, sizeof line);
+    ::close(results[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof line));
+    if (std::string(line) == "skip") {
+        GTEST_SKIP() << "cannot make a read-only bind mount here";
+    }
+    EXPECT_EQ(std::string(line), "2 2 " + std::to_string(EROFS) + " " + std::to_string(EROFS));
+    EXPECT_EQ(Describe(directory.Names()), Describe({"01 - Intro.mp3", "02 - Outro.mp3"}));
+}
+
+}  // namespace
+}  // namespace kestrava::testing
