@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "name_cleaning.h"
@@ -13,6 +14,10 @@ struct CleaningCase {
     bool replaceEscapedSpaces;
     std::string expected;
 };
+
+void PrintTo(const CleaningCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 // "01 - Песня.mp3" in Windows-1251: not valid UTF-8, and must pass through byte for byte.
 const std::string kCp1251Title = "\xCF\xE5\xF1\xED\xFF.mp3";
