@@ -1,16 +1,14 @@
 // The run over real directories on the disk-backed temporary directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +16,7 @@
 
 #include "batch_rename.h"
 #include "file_types.h"
+#include "read_only_mount.h"
 #include "temp_directory.h"
 
 namespace kestrava {
@@ -390,57 +389,29 @@ TEST(RenameBatchRealTest, RefusedRenameOfAnImmutableFileIsReported) {
     EXPECT_EQ(dir.ContentOf("02 Locked.mp3"), "02 Locked.mp3");
 }
 
-// A read-only bind mount of the directory in a private mount namespace of a child process: each
-// entry is refused with EROFS, and the parent's view of the directory is never read-only.
+// A read-only bind mount of the directory, seen by a child process only: each entry is refused
+// with EROFS.
 TEST(RenameBatchRealTest, ReadOnlyMountRefusesEveryEntry) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root for a bind mount";
-    }
     TempDirectory dir;
     dir.AddFile("01 a.mp3");
     dir.AddFile("02 b.mp3");
     dir.AddFile("c.mp3");
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        const char* path = dir.path().c_str();
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(path, path, nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::_exit(77);
-        }
+    const std::optional<std::string> lines = testing::InReadOnlyMount(dir.path(), [&] {
         RunObserver observer;
         const RunReport report =
             RenameBatch(SystemFileSystem(), dir.path(), MasksOfRow(0), false, observer);
-        std::string lines;
+        std::string lines = report.succeeded() ? "succeeded\n" : "";
         for (std::size_t i = 0; i < report.size(); ++i) {
             lines.append(report[i].name).append(" ").append(std::to_string(report[i].error));
             lines.append(report[i].outcome == Outcome::AlreadyClean ? " clean\n" : "\n");
         }
-        const bool written =
-            ::write(channel[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-        ::_exit(written && !report.succeeded() ? 0 : 1);
+        return lines;
+    });
+    if (!lines) {
+        GTEST_SKIP() << "needs root and a private mount namespace for a read-only bind mount";
     }
-    ::close(channel[1]);
-    std::string lines;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        lines.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
-        GTEST_SKIP() << "no private mount namespace here";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(lines, "01 a.mp3 " + std::to_string(EROFS) + "\n02 b.mp3 " + std::to_string(EROFS) +
-                         "\nc.mp3 0 clean\n");
+    EXPECT_EQ(*lines, "01 a.mp3 " + std::to_string(EROFS) + "\n02 b.mp3 " + std::to_string(EROFS) +
+                          "\nc.mp3 0 clean\n");
     EXPECT_NAMES(dir, "01 a.mp3", "02 b.mp3", "c.mp3");
 }
 

@@ -2,20 +2,19 @@
 // while the run works in it, a read-only mount. Each entry gets an outcome and the run ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "batch_rename.h"
 #include "file_types.h"
+#include "read_only_mount.h"
 #include "temp_directory.h"
 
 namespace kestrava::testing {
@@ -110,47 +109,24 @@ TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
 }
 
 TEST(HostileEntriesTest, ReadOnlyMountRefusesEveryRenameAndChangesNothing) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "a read-only bind mount needs root";
-    }
     TempDirectory directory;
     directory.AddFile("01 - Intro.mp3");
     directory.AddFile("02 - Outro.mp3");
 
-    // The mount lives in a private mount namespace of a child, and dies with it.
-    int results[2];
-    ASSERT_EQ(::pipe(results), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(results[0]);
-        const char* path = directory.path().c_str();
-        char line[64] = "skip";
-        if (::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
-            ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
-            RunObserver observer;
-            const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(path),
-                                                 MasksOfRow(0), false, observer);
-            std::snprintf(line, sizeof line, "%zu %zu %d %d", report.size(), report.notRenamed(),
-                          report.size() > 0 ? report[0].error : 0,
-                          report.size() > 1 ? report[1].error : 0);
-        }
-        const ssize_t written = ::write(results[1], line, sizeof line);
-        ::_exit(written == sizeof line ? 0 : 1);
-    }
-    ::close(results[1]);
-    char line[64] = {};
-    const ssize_t got = ::read(results[0], line, sizeof line);
-    ::close(results[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof line));
-    if (std::string(line) == "skip") {
+    const std::optional<std::string> line = InReadOnlyMount(directory.path(), [&] {
+        RunObserver observer;
+        const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                             MasksOfRow(0), false, observer);
+        char summary[64];
+        std::snprintf(summary, sizeof summary, "%zu %zu %d %d", report.size(), report.notRenamed(),
+                      report.size() > 0 ? report[0].error : 0,
+                      report.size() > 1 ? report[1].error : 0);
+        return std::string(summary);
+    });
+    if (!line) {
         GTEST_SKIP() << "cannot make a read-only bind mount here";
     }
-    EXPECT_EQ(std::string(line), "2 2 " + std::to_string(EROFS) + " " + std::to_string(EROFS));
+    EXPECT_EQ(*line, "2 2 " + std::to_string(EROFS) + " " + std::to_string(EROFS));
     EXPECT_EQ(Describe(directory.Names()), Describe({"01 - Intro.mp3", "02 - Outro.mp3"}));
 }
 
