@@ -63,6 +63,7 @@ TForm1::TForm1(QWidget* parent)
 
     move(kWindowPlace);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava")));
+    // A long count grows left over the volume picker's end: clicks there still reach the picker.
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
     // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.

@@ -113,12 +113,12 @@ std::vector<Subdirectory> ReadSubdirectories(const QByteArray& path) {
     return found;
 }
 
+}  // namespace
+
 bool IsDirectory(const QByteArray& path) {
     std::error_code error;
     return std::filesystem::is_directory(path.toStdString(), error);
 }
-
-}  // namespace
 
 DirectoryList::DirectoryList(QWidget* parent)
     : QListWidget(parent),

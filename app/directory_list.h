@@ -9,6 +9,9 @@
 #include <QIcon>
 #include <QListWidget>
 
+// Whether `path` (raw bytes) names a directory, a symlink to one included.
+bool IsDirectory(const QByteArray& path);
+
 class DirectoryList : public QListWidget {
     Q_OBJECT
 

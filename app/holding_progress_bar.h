@@ -13,4 +13,9 @@ public:
 
     // Sets the maximum, first pulling the position down to it where it lies beyond.
     void SetMaximumHoldingPosition(int maximum);
+
+protected:
+    // An empty range (a run whose last mask met nothing ends on 0..0) shows an empty bar:
+    // QProgressBar would show its animated busy indicator, as if the run still worked.
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -4,8 +4,6 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "directory_list.h"
 
@@ -16,11 +14,6 @@ bool IsUnder(const QByteArray& path, const QByteArray& directory) {
         return path.startsWith('/');
     }
     return path == directory || (path.startsWith(directory) && path[directory.size()] == '/');
-}
-
-bool IsDirectory(const QByteArray& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
 }
 
 }  // namespace

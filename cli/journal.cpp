@@ -113,6 +113,9 @@ int JournalWriter::Create(const std::string& path, const std::string& directory)
 }
 
 int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
+    if (appendError_ != 0) {
+        return appendError_;
+    }
     std::string lines;
     lines.reserve(plan.size() * 96);
     std::string from;
@@ -131,10 +134,11 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
         lines += ToHex(rename.to);
         lines += '\n';
     }
-    if (const int error = WriteAll(fd_, lines); error != 0) {
-        return error;
+    appendError_ = WriteAll(fd_, lines);
+    if (appendError_ == 0 && ::fdatasync(fd_) != 0) {
+        appendError_ = errno;
     }
-    return ::fdatasync(fd_) == 0 ? 0 : errno;
+    return appendError_;
 }
 
 std::string ReadJournal(const std::string& path, Journal& journal) {

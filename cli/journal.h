@@ -31,11 +31,14 @@ public:
     int Create(const std::string& path, const std::string& directory);
 
     // Records each planned rename with the identity of the entry it applies to, then flushes
-    // the file to disk. Returns 0 or errno.
+    // the file to disk. Returns 0 or errno. Once an append has failed, every later one fails
+    // with the same errno: the file may end in a line cut short, and a line appended after it
+    // would leave a damaged line in the middle, which makes the whole journal unreadable.
     int Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan);
 
 private:
     int fd_ = -1;
+    int appendError_ = 0;
 };
 
 struct JournalEntry {

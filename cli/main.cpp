@@ -25,17 +25,13 @@
 namespace kestrava::cli {
 namespace {
 
-int Fail(int status, const std::string& message) {
+// "kestrava-cli: cannot open directory 'music': Permission denied" on stderr, after what
+// stdout already holds.
+int Fail(int status, const char* what, std::string_view path, const std::string& reason) {
     std::fflush(stdout);
-    std::fprintf(stderr, "kestrava-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "kestrava-cli: %s %s: %s\n", what, QuotedForTerminal(path).c_str(),
+                 reason.c_str());
     return status;
-}
-
-std::string Shown(const std::string& path) {
-    std::string shown(1, '\'');
-    shown += EscapeForTerminal(path);
-    shown += '\'';
-    return shown;
 }
 
 // Progress on the terminal and the journal, wired to the run.
@@ -99,8 +95,8 @@ int RunCount(const Options& options) {
     const std::vector<std::string_view> masks = MaskViews(options);
     const MatchCount count = CountMatchingFiles(SystemFileSystem(), options.directory, masks);
     if (count.error != 0) {
-        return Fail(kExitUsage, "cannot read directory " + Shown(options.directory) + ": " +
-                                    std::strerror(count.error));
+        return Fail(kExitUsage, "cannot read directory", options.directory,
+                    std::strerror(count.error));
     }
     PrintCount(stdout, count.count, {options.json, options.quiet, false});
     return kExitSuccess;
@@ -115,12 +111,12 @@ int RunRename(const Options& options) {
     JournalWriter journal;
     if (!options.journalPath.empty()) {
         if (const int error = AbsolutePath(options.directory, directory); error != 0) {
-            return Fail(kExitUsage, "cannot open directory " + Shown(options.directory) + ": " +
-                                        std::strerror(error));
+            return Fail(kExitUsage, "cannot open directory", options.directory,
+                        std::strerror(error));
         }
         if (const int error = journal.Create(options.journalPath, directory); error != 0) {
-            return Fail(kExitUsage, "cannot create journal " + Shown(options.journalPath) + ": " +
-                                        std::strerror(error));
+            return Fail(kExitUsage, "cannot create journal", options.journalPath,
+                        std::strerror(error));
         }
     }
     CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal);
@@ -129,8 +125,7 @@ int RunRename(const Options& options) {
     MemoryFileSystem preview;
     if (options.dryRun) {
         if (const int error = preview.CopyDirectory(SystemFileSystem(), directory); error != 0) {
-            return Fail(kExitUsage,
-                        "cannot read directory " + Shown(directory) + ": " + std::strerror(error));
+            return Fail(kExitUsage, "cannot read directory", directory, std::strerror(error));
         }
     }
     FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
@@ -142,13 +137,13 @@ int RunRename(const Options& options) {
 
     PrintRunReport(stdout, report, style);
     if (observer.journalError() != 0) {
-        return Fail(kExitNotRenamed, "cannot write journal " + Shown(options.journalPath) + ": " +
-                                         std::strerror(observer.journalError()) +
-                                         "; the entries it could not record were not renamed");
+        return Fail(kExitNotRenamed, "cannot write journal", options.journalPath,
+                    std::string(std::strerror(observer.journalError())) +
+                        "; the entries it could not record were not renamed");
     }
     if (report.directoryError() != 0) {
-        return Fail(kExitUsage, "cannot read directory " + Shown(directory) + ": " +
-                                    std::strerror(report.directoryError()));
+        return Fail(kExitUsage, "cannot read directory", directory,
+                    std::strerror(report.directoryError()));
     }
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }
@@ -156,12 +151,12 @@ int RunRename(const Options& options) {
 int RunUndo(const Options& options) {
     Journal journal;
     if (const std::string problem = ReadJournal(options.undoPath, journal); !problem.empty()) {
-        return Fail(kExitUsage, "cannot read journal " + Shown(options.undoPath) + ": " + problem);
+        return Fail(kExitUsage, "cannot read journal", options.undoPath, problem);
     }
     const UndoReport report = UndoJournal(SystemFileSystem(), journal);
     if (report.directoryError != 0) {
-        return Fail(kExitUsage, "cannot open directory " + Shown(journal.directory) + ": " +
-                                    std::strerror(report.directoryError));
+        return Fail(kExitUsage, "cannot open directory", journal.directory,
+                    std::strerror(report.directoryError));
     }
     PrintUndoReport(stdout, report, {options.json, options.quiet, false});
 
@@ -172,7 +167,7 @@ int RunUndo(const Options& options) {
         std::fprintf(stderr,
                      "kestrava-cli: journal %s: its last line was cut short; ignored (none of its "
                      "renames had started)\n",
-                     Shown(options.undoPath).c_str());
+                     QuotedForTerminal(options.undoPath).c_str());
     }
     const bool allBack = report.totals[static_cast<int>(UndoOutcome::NotRestored)] == 0;
     return allBack ? kExitSuccess : kExitNotRenamed;
@@ -197,8 +192,7 @@ int Main(int argc, char** argv) {
         return RunUndo(options);
     }
     if (const int error = CheckDirectory(options.directory); error != 0) {
-        return Fail(kExitUsage, "cannot open directory " + Shown(options.directory) + ": " +
-                                    std::strerror(error));
+        return Fail(kExitUsage, "cannot open directory", options.directory, std::strerror(error));
     }
     return options.count ? RunCount(options) : RunRename(options);
 }

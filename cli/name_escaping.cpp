@@ -93,6 +93,13 @@ std::string EscapeForTerminal(std::string_view name) {
     return out;
 }
 
+std::string QuotedForTerminal(std::string_view name) {
+    std::string quoted(1, '\'');
+    quoted += EscapeForTerminal(name);
+    quoted += '\'';
+    return quoted;
+}
+
 std::string ToUtf8Lossy(std::string_view name) {
     std::string out;
     out.reserve(name.size());

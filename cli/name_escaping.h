@@ -13,6 +13,9 @@ namespace kestrava::cli {
 // "\xNN", and a backslash becomes "\\", so that the escapes cannot be confused with the name.
 std::string EscapeForTerminal(std::string_view name);
 
+// The escaped name between single quotes, as messages and report lines show a name or path.
+std::string QuotedForTerminal(std::string_view name);
+
 // Valid UTF-8 with each byte that is not part of valid UTF-8 replaced by U+FFFD: for display
 // only, since different names can give the same text.
 std::string ToUtf8Lossy(std::string_view name);

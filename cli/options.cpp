@@ -23,8 +23,8 @@ Exit status: 0 when every entry met was renamed or already clean (or, with --und
 already in place), 1 when any was not, 2 for bad usage or a directory or journal that cannot be
 read.
 
-Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed: reason),
-then a summary. Control characters, bidirectional controls and bytes that are not valid UTF-8
+Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed to 'new':
+reason), then a summary. Control characters, bidirectional controls and bytes that are not valid UTF-8
 are shown escaped (\xNN, \u{XXXX}; a backslash as \\).
 
 JSON (--json): one object per line, every entry met, then {"summary": {...}}. The output is

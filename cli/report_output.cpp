@@ -11,13 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Quoted(std::string_view name) {
-    std::string quoted(1, '\'');
-    quoted += EscapeForTerminal(name);
-    quoted += '\'';
-    return quoted;
-}
-
 // The escaping of non-ASCII characters keeps the JSON plain ASCII, safe on any terminal.
 void PrintJsonLine(std::FILE* out, const Json& line) {
     const std::string text = line.dump(-1, ' ', true);
@@ -92,11 +85,12 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry) {
 
 void PrintRunEntryText(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
     if (entry.outcome == Outcome::Renamed && !style.quiet) {
-        PrintTextLine(out, Quoted(entry.name) + " -> " + Quoted(entry.newName));
+        PrintTextLine(out,
+                      QuotedForTerminal(entry.name) + " -> " + QuotedForTerminal(entry.newName));
     } else if (entry.outcome == Outcome::NotRenamed) {
-        PrintTextLine(out, Quoted(entry.name) +
+        PrintTextLine(out, QuotedForTerminal(entry.name) +
                                (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +
-                               Quoted(entry.newName) + ": " + DescribeReason(entry));
+                               QuotedForTerminal(entry.newName) + ": " + DescribeReason(entry));
     }
 }
 
@@ -139,10 +133,11 @@ void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle
             }
             PrintJsonLine(out, line);
         } else if (result.outcome == UndoOutcome::Restored && !style.quiet) {
-            PrintTextLine(out, Quoted(entry.newName) + " -> " + Quoted(entry.oldName));
+            PrintTextLine(
+                out, QuotedForTerminal(entry.newName) + " -> " + QuotedForTerminal(entry.oldName));
         } else if (result.outcome == UndoOutcome::NotRestored) {
-            PrintTextLine(out, Quoted(entry.newName) + ": not put back to " +
-                                   Quoted(entry.oldName) + ": " + result.reason);
+            PrintTextLine(out, QuotedForTerminal(entry.newName) + ": not put back to " +
+                                   QuotedForTerminal(entry.oldName) + ": " + result.reason);
         }
     }
     const std::size_t restored = report.totals[static_cast<int>(UndoOutcome::Restored)];

@@ -40,6 +40,21 @@ private slots:
         QCOMPARE(bar.value(), heldPosition);
     }
 
+    // A run whose last mask met nothing ends on the range 0..0; the bar must then look empty,
+    // not show the busy indicator of a run still at work.
+    void progressBarOfEmptyRangeLooksEmpty() {
+        const auto picture = [](int maximum) {
+            HoldingProgressBar bar;
+            bar.setOrientation(Qt::Vertical);
+            bar.setTextVisible(false);
+            bar.resize(17, 120);
+            bar.setRange(0, maximum);
+            bar.setValue(0);
+            return bar.grab().toImage();
+        };
+        QCOMPARE(picture(0), picture(1));
+    }
+
     void directoryListLines() {
         TempDirectory directory;
         for (const char* name : {"b", "A", ".hidden", "c", "Ä"}) {
