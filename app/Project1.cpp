@@ -1,12 +1,12 @@
 // The program: the application object, the main window Form1, and the event loop until the
 // window is closed.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Unit1.h"
+#include "window_language.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrava"));
-    // The window speaks Russian; so do Qt's own buttons ("Show Details...") where installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTexts);
-    }
+    InstallWindowLanguage(QLocale::system());
     TForm1 Form1;
     Form1.show();
     return QApplication::exec();

@@ -2,7 +2,11 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -14,10 +18,15 @@
 #include "directory_search.h"
 #include "file_types.h"
 #include "holding_progress_bar.h"
+#include "journal_store.h"
+#include "journaling_observer.h"
 #include "link_label.h"
 #include "run_progress.h"
 #include "ui_Unit1.h"
+#include "undo.h"
+#include "undo_message.h"
 #include "volume_picker.h"
+#include "window_language.h"
 #include "window_settings.h"
 
 namespace {
@@ -41,12 +50,24 @@ std::string_view Bytes(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+// A box that says what happened, its text plain (names may hold markup).
+void Fill(QMessageBox& box, const ClosingMessage& message) {
+    box.setIcon(message.icon);
+    box.setWindowTitle(message.title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message.text);
+    box.setDetailedText(message.details);
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TForm1>()),
-      presentBox_([](QMessageBox& box) { box.exec(); }) {
+      presentBox_([](QMessageBox& box) { box.exec(); }),
+      presentDialog_([](QDialog& dialog) { dialog.exec(); }),
+      journals_(std::make_unique<JournalStore>(JournalStore::DefaultDirectory())) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -57,6 +78,7 @@ TForm1::TForm1(QWidget* parent)
     ComboBox1 = ui_->ComboBox1;
     GroupBox1 = ui_->GroupBox1;
     CheckBox1 = ui_->CheckBox1;
+    Button2 = ui_->Button2;
     Label1 = ui_->Label1;
     ProgressBar1 = ui_->ProgressBar1;
     StatusBar1 = ui_->StatusBar1;
@@ -78,6 +100,8 @@ TForm1::TForm1(QWidget* parent)
     connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
+            &TForm1::UndoLastRun);
     // The count always matches the type shown: a chosen or typed type counts at once.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ShowFileCount);
 
@@ -88,6 +112,10 @@ TForm1::~TForm1() = default;
 
 void TForm1::SetBoxPresenter(BoxPresenter presenter) {
     presentBox_ = std::move(presenter);
+}
+
+void TForm1::SetDialogPresenter(DialogPresenter presenter) {
+    presentDialog_ = std::move(presenter);
 }
 
 void TForm1::DirectoryListBox1Change() {
@@ -122,12 +150,12 @@ int TForm1::SelectedTypeRow() const {
 void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
     const kestrava::MatchCount found = kestrava::CountMatchingFiles(path, SelectedTypeRow());
-    Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
+    Label2->setText(FileCount(static_cast<qsizetype>(found.count)));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
     Label2->setToolTip(found.error == 0
                            ? QString()
-                           : QStringLiteral("Не удалось прочитать папку: %1")
+                           : tr("Не удалось прочитать папку: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(found.error))));
     Button1->setEnabled(found.count > 0);
 }
@@ -138,22 +166,117 @@ void TForm1::RunBatchRename() {
         return;
     }
     const QByteArray directory = DirectoryListBox1->directory();
+
+    // The journal is on disk before the first rename; without one the user decides.
+    kestrava::cli::JournalWriter journal;
+    std::string journalPath;
+    if (const int error = journals_->Begin(directory.toStdString(), journal, journalPath);
+        error != 0) {
+        QMessageBox question;
+        Fill(question,
+             {QMessageBox::Warning,
+              tr("Warning"),
+              tr("Не удалось записать журнал в папку %1: %2.\n\nБез журнала прежние имена "
+                 "нельзя будет вернуть. Переименовать без возможности вернуть имена?")
+                  .arg(QFile::decodeName(QByteArray::fromStdString(journals_->directory())),
+                       QString::fromLocal8Bit(std::strerror(error))),
+              {}});
+        QPushButton* anyway =
+            question.addButton(tr("Переименовать без журнала"), QMessageBox::AcceptRole);
+        QPushButton* no = question.addButton(tr("Не переименовывать"), QMessageBox::RejectRole);
+        question.setDefaultButton(no);
+        question.setEscapeButton(no);
+        if (!Asked(question, anyway)) {
+            return;
+        }
+    }
+
     running_ = true;
     RunProgress progress(*ProgressBar1);
+    JournalingObserver observer(progress, journalPath.empty() ? nullptr : &journal);
     const kestrava::RunReport report = kestrava::RenameBatch(
         kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOfRow(row), CheckBox1->isChecked(), progress);
+        kestrava::MasksOfRow(row), CheckBox1->isChecked(), observer);
     progress.Finish();
     running_ = false;
+    if (!journalPath.empty() && report.renamed() == 0) {
+        // Nothing to put back: the journal would only hide older runs from Ctrl+Z.
+        journals_->Remove(journalPath);
+        journalPath.clear();
+    }
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     DirectoryListBox1->Rebuild();
     ShowFileCount();
 
-    const ClosingMessage message = DescribeRun(report, directory);
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setDetailedText(message.details);
-    box.setWindowModality(Qt::ApplicationModal);
+    QMessageBox box;
+    Fill(box, DescribeRun(report, directory));
+    box.setStandardButtons(QMessageBox::Ok);
+    // Enter and Esc close the box; only a deliberate press puts the names back.
+    QPushButton* undo =
+        journalPath.empty() ? nullptr : box.addButton(tr("Вернуть имена"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    if (Asked(box, undo)) {
+        UndoRun(journalPath);
+    }
+}
+
+void TForm1::UndoLastRun() {
+    if (running_) {
+        return;
+    }
+    const std::string journalPath = journals_->NewestNotUndone();
+    if (journalPath.empty()) {
+        QMessageBox box;
+        Fill(box, {QMessageBox::Information,
+                   QStringLiteral("Information"),
+                   tr("Отменять нечего: переименований, которые можно отменить, нет."),
+                   {}});
+        presentBox_(box);
+        return;
+    }
+    kestrava::cli::Journal journal;
+    if (const std::string problem = kestrava::cli::ReadJournal(journalPath, journal);
+        !problem.empty()) {
+        QMessageBox box;
+        Fill(box, DescribeRefusedJournal(journalPath, problem));
+        presentBox_(box);
+        return;
+    }
+    QMessageBox question;
+    Fill(question,
+         {QMessageBox::Question, tr("Вернуть имена"), DescribeStoredRun(journalPath, journal), {}});
+    QPushButton* undo = question.addButton(tr("Вернуть имена"), QMessageBox::AcceptRole);
+    question.setEscapeButton(question.addButton(tr("Отмена"), QMessageBox::RejectRole));
+    question.setDefaultButton(undo);
+    if (Asked(question, undo)) {
+        UndoRun(journalPath);
+    }
+}
+
+void TForm1::UndoRun(const std::string& journalPath) {
+    kestrava::cli::Journal journal;
+    QMessageBox box;
+    if (const std::string problem = kestrava::cli::ReadJournal(journalPath, journal);
+        !problem.empty()) {
+        Fill(box, DescribeRefusedJournal(journalPath, problem));
+        presentBox_(box);
+        return;
+    }
+    const kestrava::cli::UndoReport report =
+        kestrava::cli::UndoJournal(kestrava::SystemFileSystem(), journal);
+    // A directory that could not be opened saw no change: its run may be undone later.
+    if (report.directoryError == 0) {
+        journals_->MarkUndone(journalPath);
+    }
+    DirectoryListBox1->Rebuild();
+    ShowFileCount();
+    Fill(box, DescribeUndo(report, journal));
     presentBox_(box);
+}
+
+bool TForm1::Asked(QMessageBox& box, const QAbstractButton* button) {
+    presentBox_(box);
+    return button != nullptr && box.clickedButton() == button;
 }

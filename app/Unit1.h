@@ -6,12 +6,16 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string>
 
 class DirectoryList;
 class HoldingProgressBar;
+class JournalStore;
 class LinkLabel;
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QMessageBox;
@@ -28,13 +32,16 @@ class TForm1 : public QMainWindow {
 
 public:
     // Builds the window from Unit1.ui in the process's current directory, type "mp3", and
-    // shows the first count at once.
+    // shows the first count at once. Journals of runs go to JournalStore::DefaultDirectory().
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     // How the closing box of a run is shown: modal by default. Tests answer the box here.
     using BoxPresenter = std::function<void(QMessageBox& box)>;
     void SetBoxPresenter(BoxPresenter presenter);
+    // How the preview dialog is shown: modal by default. Tests answer the dialog here.
+    using DialogPresenter = std::function<void(QDialog& dialog)>;
+    void SetDialogPresenter(DialogPresenter presenter);
 
     // The controls, by the names the form description gives them.
     VolumePicker* DriveComboBox1;
@@ -45,6 +52,7 @@ public:
     QComboBox* ComboBox1;
     QGroupBox* GroupBox1;
     QCheckBox* CheckBox1;
+    QPushButton* Button2;
     LinkLabel* Label1;
     HoldingProgressBar* ProgressBar1;
     QStatusBar* StatusBar1;
@@ -58,6 +66,8 @@ public slots:
     void Button1Click();
     // Opens the makers' web page.
     void Label1Click();
+    // Ctrl+Z: offers to put back the names of the newest run not undone yet.
+    void UndoLastRun();
 
 protected:
     // The window cannot be closed while a run works.
@@ -66,10 +76,17 @@ protected:
 private:
     void ShowFileCount();
     void RunBatchRename();
+    // Puts back the names the journal at `journalPath` records, marks its run undone and says
+    // what came back and what did not.
+    void UndoRun(const std::string& journalPath);
+    // Shows `box` and tells whether `button` was the one pressed.
+    bool Asked(QMessageBox& box, const QAbstractButton* button);
     // The type row of the type list's text, or -1 when the text names no entry.
     int SelectedTypeRow() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     BoxPresenter presentBox_;
+    DialogPresenter presentDialog_;
+    std::unique_ptr<JournalStore> journals_;
     bool running_ = false;
 };

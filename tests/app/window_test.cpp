@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "link_label.h"
 #include "temp_directory.h"
 #include "volume_picker.h"
+#include "window_language.h"
 #include "window_settings.h"
 
 using kestrava::testing::Describe;
@@ -113,6 +115,11 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Russian, as the program shows by default; journals go to a directory of the test's own.
+    void initTestCase() {
+        InstallWindowLanguage(QLocale(QLocale::Russian));
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state_.path()));
+    }
     void cleanup() { QVERIFY(::chdir("/") == 0); }
 
     void windowAsDescribed() {
@@ -123,6 +130,7 @@ private slots:
         QCOMPARE(form.size(), QSize(286, 371));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!form.StatusBar1->isSizeGripEnabled());
+        QCOMPARE(form.Label2->text(), QStringLiteral("0 файлов"));
         QCOMPARE(form.StatusBar1->currentMessage(), QString::fromUtf8(kestrava::settings::kCredit));
         QCOMPARE(form.Label1->text(), QString::fromUtf8(kestrava::settings::kWebAddress));
         QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("mp3"));
@@ -143,9 +151,9 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::newRow("empty directory") << QStringList{} << "0 файлов";
         QTest::newRow("no mp3 among others") << QStringList{"a.ogg", "b.txt"} << "0 файлов";
-        QTest::newRow("one") << QStringList{"01 Intro.mp3"} << "1 файлов";
+        QTest::newRow("one") << QStringList{"01 Intro.mp3"} << "1 файл";
         QTest::newRow("any case, dot-files")
-            << QStringList{"a.mp3", "B.MP3", ".c.mp3", "d.mp3.txt"} << "3 файлов";
+            << QStringList{"a.mp3", "B.MP3", ".c.mp3", "d.mp3.txt"} << "3 файла";
     }
     void firstCount() {
         QFETCH(QStringList, files);
@@ -163,15 +171,15 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("count");
         QTest::newRow("ogg") << "ogg"
-                             << "2 файлов";
+                             << "2 файла";
         QTest::newRow("wav") << "wav"
-                             << "1 файлов";
+                             << "1 файл";
         QTest::newRow("all audio") << "все аудио"
-                                   << "4 файлов";
+                                   << "4 файла";
         QTest::newRow("all files, subdirectory too") << "все файлы"
                                                      << "6 файлов";
         QTest::newRow("typed in capitals") << "OGG"
-                                           << "2 файлов";
+                                           << "2 файла";
         QTest::newRow("names no type") << "flac"
                                        << "0 файлов";
         QTest::newRow("empty text") << ""
@@ -186,7 +194,7 @@ private slots:
         }
         directory.AddDirectory("06 Live");
         OpenWindow window(directory.path());
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         window.ChooseType(type);
         QCOMPARE(window.Count(), count);
         QCOMPARE(window.form.Button1->isEnabled(), count != "0 файлов");
@@ -210,17 +218,17 @@ private slots:
         directory.AddFile("Disc 1/y.mp3");
         OpenWindow window(directory.path());
         QSignalSpy changes(window.form.DirectoryListBox1, &DirectoryList::directoryChanged);
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
 
         window.DoubleClick(window.LineOf("Disc 1"));
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("Disc 1")));
-        QCOMPARE(window.Count(), QStringLiteral("2 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("2 файла"));
         QCOMPARE(changes.count(), 1);
 
         // The current directory's own line opens nothing, so the count stays as it was.
         directory.AddFile("Disc 1/z.mp3");
         window.DoubleClick(window.form.DirectoryListBox1->CurrentDirectoryRow());
-        QCOMPARE(window.Count(), QStringLiteral("2 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("2 файла"));
         QCOMPARE(changes.count(), 1);
 
         // Enter opens the selected line: here the parent.
@@ -228,7 +236,7 @@ private slots:
         list->setCurrentRow(list->CurrentDirectoryRow() - 1);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(window.Directory(), Bytes(directory.path()));
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         QCOMPARE(changes.count(), 2);
     }
 
@@ -245,7 +253,7 @@ private slots:
         window.Click(window.LineOf("sub"));
         QCOMPARE(bar->value(), 0);
         QCOMPARE(bar->maximum(), 100);
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         QCOMPARE(window.Directory(), Bytes(directory.path()));
 
         bar->setValue(30);
@@ -264,7 +272,7 @@ private slots:
             directory.AddFile(name);
         }
         OpenWindow window(directory.path());
-        QCOMPARE(window.Count(), QStringLiteral("3 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("3 файла"));
         window.PressStart();
 
         QCOMPARE(Listed(directory.Names()),
@@ -278,7 +286,7 @@ private slots:
         QVERIFY(box.details.isEmpty());
         QCOMPARE(window.form.ProgressBar1->maximum(), 3);
         QCOMPARE(window.form.ProgressBar1->value(), 3);
-        QCOMPARE(window.Count(), QStringLiteral("3 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("3 файла"));
     }
 
     void refusedRenameShowsTally() {
@@ -353,9 +361,45 @@ private slots:
         QVERIFY(bad >= 0);
         window.DoubleClick(bad);
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("bad\xff name")));
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         window.PressStart();
         QCOMPARE(window.boxes.front().text, QStringLiteral("Готово!!!"));
+    }
+
+    void countTakesPluralForms_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        for (const auto& [count, text] : std::initializer_list<std::pair<int, const char*>>{
+                 {0, "0 файлов"},
+                 {1, "1 файл"},
+                 {2, "2 файла"},
+                 {5, "5 файлов"},
+                 {11, "11 файлов"},
+                 {21, "21 файл"},
+                 {22, "22 файла"},
+                 {25, "25 файлов"},
+                 {101, "101 файл"},
+                 {111, "111 файлов"},
+                 {1000000, "1000000 файлов"},
+             }) {
+            QTest::addRow("%d", count) << count << QString::fromUtf8(text);
+        }
+    }
+    void countTakesPluralForms() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(FileCount(count), text);
+    }
+
+    void countLabelTakesPluralForms() {
+        TempDirectory directory;
+        for (int i = 1; i <= 21; ++i) {
+            directory.AddFile(std::to_string(i) + ".mp3");
+        }
+        OpenWindow window(directory.path());
+        QCOMPARE(window.Count(), QStringLiteral("21 файл"));
+        window.ChooseType("ogg");
+        QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
     }
 
     void linkOpensAddress() {
@@ -388,7 +432,7 @@ private slots:
         pick(1);
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("B")));
         window.DoubleClick(window.LineOf("deep"));
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
 
         pick(0);
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("A")));
@@ -397,9 +441,12 @@ private slots:
         // Back on B, the list returns to the directory last opened there.
         pick(1);
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("B/deep")));
-        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         QCOMPARE(picker->currentIndex(), 1);
     }
+
+private:
+    TempDirectory state_;
 };
 
 QTEST_MAIN(WindowTest)

@@ -1,0 +1,25 @@
+// Passes a run's progress on to the window's observer and writes each batch of planned renames
+// to the run's journal before the first of them is asked for.
+#pragma once
+
+#include "batch_rename.h"
+#include "journal.h"
+
+class JournalingObserver : public kestrava::RunObserver {
+public:
+    // Without a journal (`journal` null) the renames go ahead unrecorded.
+    JournalingObserver(kestrava::RunObserver& progress, kestrava::cli::JournalWriter* journal)
+        : progress_(progress), journal_(journal) {}
+
+    void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
+    void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
+    // A batch whose lines could not be written is not renamed at all.
+    int BeforeRenames(kestrava::FileSystem& fs, int handle,
+                      std::span<const kestrava::PlannedRename> plan) override {
+        return journal_ == nullptr ? 0 : journal_->Append(fs, handle, plan);
+    }
+
+private:
+    kestrava::RunObserver& progress_;
+    kestrava::cli::JournalWriter* journal_;
+};

@@ -1,0 +1,96 @@
+#include "preview_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "batch_rename.h"
+#include "file_types.h"
+#include "preview_model.h"
+#include "window_language.h"
+
+PreviewDialog::PreviewDialog(QWidget* parent)
+    : QDialog(parent),
+      model(new PreviewModel(this)),
+      table(new QTableView(this)),
+      summary(new QLabel(this)),
+      checkAll(new QPushButton(tr("Отметить все"), this)),
+      clearAll(new QPushButton(tr("Снять все"), this)) {
+    setWindowTitle(tr("Просмотр"));
+    setWindowModality(Qt::ApplicationModal);
+    resize(760, 480);
+
+    table->setModel(model);
+    table->setAccessibleName(tr("Что станет с каждым файлом"));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->setShowGrid(false);
+    // Rows of one fixed height: 100,000 of them lay out without measuring each.
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(PreviewModel::CurrentName, 250);
+    table->setColumnWidth(PreviewModel::NewName, 220);
+
+    summary->setAccessibleName(tr("Сколько файлов будет переименовано"));
+    summary->setTextFormat(Qt::PlainText);
+    checkAll->setAccessibleName(tr("Отметить все файлы"));
+    clearAll->setAccessibleName(tr("Снять отметки со всех файлов"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    renameButton = buttons->addButton(tr("Переименовать"), QDialogButtonBox::AcceptRole);
+    cancelButton = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    renameButton->setAccessibleName(tr("Переименовать отмеченные файлы"));
+    cancelButton->setAccessibleName(tr("Закрыть, ничего не меняя"));
+
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(summary, 1);
+    choice->addWidget(checkAll);
+    choice->addWidget(clearAll);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choice);
+    layout->addWidget(table, 1);
+    layout->addWidget(buttons);
+
+    connect(checkAll, &QPushButton::clicked, this, [this] { model->SetAllChecked(true); });
+    connect(clearAll, &QPushButton::clicked, this, [this] { model->SetAllChecked(false); });
+    connect(model, &PreviewModel::choiceChanged, this, &PreviewDialog::ShowSummary);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void PreviewDialog::Load(const QByteArray& directory, std::span<const std::string_view> masks,
+                         const kestrava::RunOptions& options) {
+    directory_ = directory;
+    setWindowTitle(tr("Просмотр: %1").arg(QFile::decodeName(directory)));
+    readError_ = model->Load(kestrava::SystemFileSystem(),
+                             kestrava::DirectoryPath(directory.toStdString()), masks, options);
+    ShowSummary();
+}
+
+std::vector<std::string> PreviewDialog::LeftOut() const {
+    return model->LeftOut();
+}
+
+void PreviewDialog::ShowSummary() {
+    if (readError_ != 0) {
+        summary->setText(tr("Не удалось прочитать папку %1: %2.")
+                             .arg(QFile::decodeName(directory_),
+                                  QString::fromLocal8Bit(std::strerror(readError_))));
+    } else {
+        summary->setText(tr("Будут переименованы: %1 из %2.")
+                             .arg(FileCount(static_cast<qsizetype>(model->willBeRenamed())))
+                             .arg(model->rowCount()));
+    }
+    renameButton->setEnabled(model->willBeRenamed() > 0);
+    checkAll->setEnabled(model->checkable() > 0);
+    clearAll->setEnabled(model->checkable() > 0);
+}

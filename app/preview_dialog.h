@@ -1,0 +1,44 @@
+// The preview: every entry the run would meet, its new name and what would happen to it, with
+// a check box on each entry that would be renamed. "Переименовать" accepts the dialog, and the
+// window then runs the rename leaving out the entries the user cleared; "Отмена" changes nothing.
+#pragma once
+
+#include <QDialog>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_options.h"
+
+class PreviewModel;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit PreviewDialog(QWidget* parent = nullptr);
+
+    // Lists what a run over `directory` (bytes) with `masks` and `options` would do.
+    void Load(const QByteArray& directory, std::span<const std::string_view> masks,
+              const kestrava::RunOptions& options);
+    // The names of the entries the user cleared.
+    std::vector<std::string> LeftOut() const;
+
+    PreviewModel* model;
+    QTableView* table;
+    QLabel* summary;
+    QPushButton* checkAll;
+    QPushButton* clearAll;
+    QPushButton* renameButton;
+    QPushButton* cancelButton;
+
+private:
+    void ShowSummary();
+
+    int readError_ = 0;
+    QByteArray directory_;
+};

@@ -1,0 +1,245 @@
+#include "preview_model.h"
+
+#include <QColor>
+#include <QFile>
+#include <algorithm>
+#include <unordered_map>
+
+#include "batch_rename.h"
+#include "reason_text.h"
+
+namespace {
+
+QString Decoded(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool WouldRename(kestrava::Outcome outcome) {
+    return outcome == kestrava::Outcome::Renamed || outcome == kestrava::Outcome::LeftOut;
+}
+
+}  // namespace
+
+PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int PreviewModel::Load(kestrava::FileSystem& source, const std::string& directoryPath,
+                       std::span<const std::string_view> masks,
+                       const kestrava::RunOptions& options) {
+    beginResetModel();
+    directory_ = kestrava::MemoryFileSystem();
+    directoryPath_ = directoryPath;
+    masks_.assign(masks.begin(), masks.end());
+    options_ = options;
+    leftOut_.clear();
+    const int error = directory_.CopyDirectory(source, directoryPath);
+    report_ = error == 0 ? Preview() : kestrava::RunReport();
+    FindHolders();
+    endResetModel();
+    return error;
+}
+
+kestrava::RunReport PreviewModel::Preview() {
+    // The run renames within its file system: each preview starts from the names as read.
+    kestrava::MemoryFileSystem copy = directory_;
+    options_.leftOut.assign(leftOut_.begin(), leftOut_.end());
+    kestrava::RunObserver silent;
+    return kestrava::RenameBatch(copy, directoryPath_, masks_, options_, silent);
+}
+
+void PreviewModel::Update() {
+    kestrava::RunReport report = Preview();
+    if (report.size() == report_.size()) {
+        // Rows stay in place: the same entries in the same order, only their fate changed.
+        report_ = std::move(report);
+        FindHolders();
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    } else {
+        beginResetModel();
+        report_ = std::move(report);
+        FindHolders();
+        endResetModel();
+    }
+    emit choiceChanged();
+}
+
+void PreviewModel::FindHolders() {
+    holders_.assign(report_.size(), {});
+    std::unordered_map<std::string_view, std::string_view> takenBy;
+    for (std::size_t row = 0; row < report_.size(); ++row) {
+        if (report_[row].reason == kestrava::Reason::TargetExists) {
+            takenBy.emplace(report_[row].newName, std::string_view());
+        }
+    }
+    if (takenBy.empty()) {
+        return;
+    }
+    // A name wanted twice goes to the entry the run meets first; the others name that one.
+    for (std::size_t row = 0; row < report_.size(); ++row) {
+        const kestrava::EntryReport entry = report_[row];
+        if (entry.outcome == kestrava::Outcome::Renamed) {
+            if (const auto taken = takenBy.find(entry.newName); taken != takenBy.end()) {
+                taken->second = entry.name;
+            }
+        }
+    }
+    for (std::size_t row = 0; row < report_.size(); ++row) {
+        if (report_[row].reason == kestrava::Reason::TargetExists) {
+            holders_[row] = takenBy[report_[row].newName];
+        }
+    }
+}
+
+bool PreviewModel::ChangesMoreThanNumber(std::string_view name, std::string_view newName) {
+    if (newName.size() > name.size() || !name.ends_with(newName)) {
+        return true;
+    }
+    const std::string_view removed = name.substr(0, name.size() - newName.size());
+    // Digits right before the kept text belonged to it ("03_2Pac", "06-10th").
+    if (!removed.empty() && IsDigit(removed.back())) {
+        return true;
+    }
+    // A second group of digits is more than a track number ("02 - 99 Luftballons").
+    int digitGroups = 0;
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        if (IsDigit(removed[i]) && (i == 0 || !IsDigit(removed[i - 1]))) {
+            ++digitGroups;
+        }
+    }
+    return digitGroups > 1;
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(report_.size());
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString PreviewModel::OutcomeText(int row) const {
+    const kestrava::EntryReport entry = report_[static_cast<std::size_t>(row)];
+    switch (entry.outcome) {
+        case kestrava::Outcome::Renamed:
+            return tr("будет переименован");
+        case kestrava::Outcome::AlreadyClean:
+            return tr("уже чистое");
+        case kestrava::Outcome::LeftOut:
+            return tr("оставлен как есть");
+        case kestrava::Outcome::NotRenamed:
+        case kestrava::Outcome::NotReached:
+            break;
+    }
+    if (entry.reason == kestrava::Reason::TargetExists) {
+        const std::string_view holder = holders_[static_cast<std::size_t>(row)];
+        return holder.empty()
+                   ? tr("не будет переименован: это имя уже носит «%1»").arg(Decoded(entry.newName))
+                   : tr("не будет переименован: это имя получит «%1»").arg(Decoded(holder));
+    }
+    return tr("не будет переименован: %1").arg(DescribeReason(entry));
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const kestrava::EntryReport entry = report_[static_cast<std::size_t>(index.row())];
+    const bool wouldRename = WouldRename(entry.outcome);
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case CurrentName:
+                    return Decoded(entry.name);
+                case NewName:
+                    return Decoded(entry.newName);
+                case Outcome:
+                    return OutcomeText(index.row());
+            }
+            return {};
+        case Qt::CheckStateRole:
+            if (index.column() == CurrentName && wouldRename) {
+                return entry.outcome == kestrava::Outcome::Renamed ? Qt::Checked : Qt::Unchecked;
+            }
+            return {};
+        case Qt::BackgroundRole:
+            if (wouldRename && ChangesMoreThanNumber(entry.name, entry.newName)) {
+                return QColor(255, 228, 160);
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (entry.outcome == kestrava::Outcome::NotRenamed) {
+                return QColor(160, 0, 0);
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (wouldRename && ChangesMoreThanNumber(entry.name, entry.newName)) {
+                return tr("Уходит больше, чем номер дорожки: проверьте новое имя.");
+            }
+            return index.column() == Outcome ? OutcomeText(index.row()) : QVariant();
+    }
+    return {};
+}
+
+bool PreviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || index.column() != CurrentName ||
+        !(flags(index) & Qt::ItemIsUserCheckable)) {
+        return false;
+    }
+    const std::string name(report_[static_cast<std::size_t>(index.row())].name);
+    if (value.value<Qt::CheckState>() == Qt::Checked) {
+        leftOut_.erase(name);
+    } else {
+        leftOut_.insert(name);
+    }
+    Update();
+    return true;
+}
+
+Qt::ItemFlags PreviewModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == CurrentName &&
+        WouldRename(report_[static_cast<std::size_t>(index.row())].outcome)) {
+        flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+        case CurrentName:
+            return tr("Имя сейчас");
+        case NewName:
+            return tr("Новое имя");
+        case Outcome:
+            return tr("Что будет");
+    }
+    return {};
+}
+
+void PreviewModel::SetAllChecked(bool checked) {
+    if (checked) {
+        leftOut_.clear();
+        Update();
+        return;
+    }
+    // Leaving an entry out can free a name for another, which would then be renamed: clear
+    // until none would be.
+    while (report_.renamed() > 0) {
+        for (std::size_t row = 0; row < report_.size(); ++row) {
+            if (report_[row].outcome == kestrava::Outcome::Renamed) {
+                leftOut_.emplace(report_[row].name);
+            }
+        }
+        Update();
+    }
+}
+
+std::vector<std::string> PreviewModel::LeftOut() const {
+    return {leftOut_.begin(), leftOut_.end()};
+}

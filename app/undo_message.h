@@ -1,0 +1,21 @@
+// What the window says before and after it puts back the names of a run.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "closing_message.h"
+#include "journal.h"
+#include "undo.h"
+
+// The question before an undo: the run's directory, when it started and how many renames its
+// journal at `journalPath` records.
+QString DescribeStoredRun(const std::string& journalPath, const kestrava::cli::Journal& journal);
+
+// Information when every name is back (or was in place already); a warning with the tally and,
+// in the details, each name not put back and why, otherwise.
+ClosingMessage DescribeUndo(const kestrava::cli::UndoReport& report,
+                            const kestrava::cli::Journal& journal);
+
+// The box for a journal that cannot be trusted or read: `problem` says why.
+ClosingMessage DescribeRefusedJournal(const std::string& journalPath, const std::string& problem);
