@@ -21,6 +21,7 @@
 #include "journal_store.h"
 #include "journaling_observer.h"
 #include "link_label.h"
+#include "preview_dialog.h"
 #include "run_progress.h"
 #include "ui_Unit1.h"
 #include "undo.h"
@@ -99,6 +100,7 @@ TForm1::TForm1(QWidget* parent)
             &TForm1::DirectoryListBox1Change);
     connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
             &TForm1::UndoLastRun);
@@ -127,7 +129,21 @@ void TForm1::DirectoryListBox1Click() {
 }
 
 void TForm1::Button1Click() {
-    RunBatchRename();
+    RunBatchRename({CheckBox1->isChecked(), {}});
+}
+
+void TForm1::Button2Click() {
+    const std::optional<kestrava::FileType> type = SelectedType();
+    if (!type || running_) {
+        return;
+    }
+    const kestrava::RunOptions options{CheckBox1->isChecked(), {}};
+    PreviewDialog dialog(this);
+    dialog.Load(DirectoryListBox1->directory(), kestrava::MasksOf(*type), options);
+    presentDialog_(dialog);
+    if (dialog.result() == QDialog::Accepted) {
+        RunBatchRename({options.replaceEscapedSpaces, dialog.LeftOut()});
+    }
 }
 
 void TForm1::Label1Click() {
@@ -143,13 +159,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-int TForm1::SelectedTypeRow() const {
-    return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+std::optional<kestrava::FileType> TForm1::SelectedType() const {
+    // The type list holds the types in the order of FileType.
+    const int index = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+    if (index < 0 || index >= kestrava::kFileTypeCount) {
+        return std::nullopt;
+    }
+    return static_cast<kestrava::FileType>(index);
 }
 
 void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
-    const kestrava::MatchCount found = kestrava::CountMatchingFiles(path, SelectedTypeRow());
+    const std::optional<kestrava::FileType> type = SelectedType();
+    const kestrava::MatchCount found =
+        type ? kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
+                                            kestrava::MasksOf(*type))
+             : kestrava::MatchCount{0, 0};
     Label2->setText(FileCount(static_cast<qsizetype>(found.count)));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
@@ -158,11 +183,12 @@ void TForm1::ShowFileCount() {
                            : tr("Не удалось прочитать папку: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(found.error))));
     Button1->setEnabled(found.count > 0);
+    Button2->setEnabled(found.count > 0);
 }
 
-void TForm1::RunBatchRename() {
-    const int row = SelectedTypeRow();
-    if (row < 0 || running_) {
+void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
+    const std::optional<kestrava::FileType> type = SelectedType();
+    if (!type || running_) {
         return;
     }
     const QByteArray directory = DirectoryListBox1->directory();
@@ -196,7 +222,7 @@ void TForm1::RunBatchRename() {
     JournalingObserver observer(progress, journalPath.empty() ? nullptr : &journal);
     const kestrava::RunReport report = kestrava::RenameBatch(
         kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOfRow(row), CheckBox1->isChecked(), observer);
+        kestrava::MasksOf(*type), options, observer);
     progress.Finish();
     running_ = false;
     if (!journalPath.empty() && report.renamed() == 0) {

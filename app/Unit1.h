@@ -6,7 +6,11 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "file_types.h"
+#include "run_options.h"
 
 class DirectoryList;
 class HoldingProgressBar;
@@ -64,6 +68,8 @@ public slots:
     void DirectoryListBox1Click();
     // Renames every entry of the chosen type in the current directory.
     void Button1Click();
+    // Opens the preview of a run; renames the entries left checked there.
+    void Button2Click();
     // Opens the makers' web page.
     void Label1Click();
     // Ctrl+Z: offers to put back the names of the newest run not undone yet.
@@ -75,14 +81,16 @@ protected:
 
 private:
     void ShowFileCount();
-    void RunBatchRename();
+    // Renames the entries of the chosen type in the current directory, leaving alone those
+    // `options` leaves out, after writing the run's journal.
+    void RunBatchRename(const kestrava::RunOptions& options);
     // Puts back the names the journal at `journalPath` records, marks its run undone and says
     // what came back and what did not.
     void UndoRun(const std::string& journalPath);
     // Shows `box` and tells whether `button` was the one pressed.
     bool Asked(QMessageBox& box, const QAbstractButton* button);
-    // The type row of the type list's text, or -1 when the text names no entry.
-    int SelectedTypeRow() const;
+    // The type whose entry the type list shows; none for a typed text that names no entry.
+    std::optional<kestrava::FileType> SelectedType() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     BoxPresenter presentBox_;

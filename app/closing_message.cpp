@@ -1,9 +1,17 @@
 #include "closing_message.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 
+#include "reason_text.h"
+
 namespace {
+
+// The texts of this file, under one translation context.
+class RunMessage {
+    Q_DECLARE_TR_FUNCTIONS(RunMessage)
+};
 
 // A box with 100,000 detail lines takes long to lay out and nobody reads it to the end.
 constexpr std::size_t kMostDetailLines = 1000;
@@ -21,12 +29,11 @@ QString NotRenamedLines(const kestrava::RunReport& report) {
             continue;
         }
         lines << QStringLiteral("%1 → %2: %3")
-                     .arg(Decoded(entry.name), Decoded(entry.newName),
-                          QString::fromStdString(kestrava::DescribeReason(entry)));
+                     .arg(Decoded(entry.name), Decoded(entry.newName), DescribeReason(entry));
         ++listed;
     }
     if (report.notRenamed() > listed) {
-        lines << QStringLiteral("… и ещё %1").arg(report.notRenamed() - listed);
+        lines << RunMessage::tr("… и ещё %1").arg(report.notRenamed() - listed);
     }
     return lines.join('\n');
 }
@@ -34,19 +41,35 @@ QString NotRenamedLines(const kestrava::RunReport& report) {
 }  // namespace
 
 ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& directory) {
-    static const QString done = QStringLiteral("Готово!!!");
+    const QString done = RunMessage::tr("Готово!!!");
+    if (report.succeeded() && report.leftOut() == 0) {
+        return {QMessageBox::Information, RunMessage::tr("Information"), done, {}};
+    }
     if (report.succeeded()) {
-        return {QMessageBox::Information, QStringLiteral("Information"), done, {}};
+        return {QMessageBox::Information,
+                RunMessage::tr("Information"),
+                done + '\n' +
+                    RunMessage::tr("Переименовано: %1, оставлено по выбору: %2.")
+                        .arg(report.renamed())
+                        .arg(report.leftOut()),
+                {}};
     }
     QStringList text{done};
     if (report.directoryError() != 0) {
-        text << QStringLiteral("Не удалось прочитать папку %1: %2.")
+        text << RunMessage::tr("Не удалось прочитать папку %1: %2.")
                     .arg(QFile::decodeName(directory),
                          QString::fromLocal8Bit(std::strerror(report.directoryError())));
     }
-    text << QStringLiteral("Переименовано: %1, не переименовано: %2.")
+    text << RunMessage::tr("Переименовано: %1, не переименовано: %2.")
                 .arg(report.renamed())
                 .arg(report.notRenamed());
-    return {QMessageBox::Warning, QStringLiteral("Warning"), text.join('\n'),
+    if (report.leftOut() != 0) {
+        text << RunMessage::tr("Оставлено по выбору: %1.").arg(report.leftOut());
+    }
+    if (report.stopped()) {
+        text << RunMessage::tr("Переименование остановлено, не дошла очередь: %1.")
+                    .arg(report.notReached());
+    }
+    return {QMessageBox::Warning, RunMessage::tr("Warning"), text.join('\n'),
             NotRenamedLines(report)};
 }

@@ -13,6 +13,7 @@ public:
 
     void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
     void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
+    bool StopRequested() override { return progress_.StopRequested(); }
     // A batch whose lines could not be written is not renamed at all.
     int BeforeRenames(kestrava::FileSystem& fs, int handle,
                       std::span<const kestrava::PlannedRename> plan) override {

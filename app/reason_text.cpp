@@ -1,0 +1,44 @@
+#include "reason_text.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+
+// The texts of this file, under one translation context.
+class ReasonText {
+    Q_DECLARE_TR_FUNCTIONS(ReasonText)
+};
+
+// "ENOENT" for ENOENT: the name a person can look up, next to the system's own message.
+QString ErrnoName(int error) {
+    const char* name = strerrorname_np(error);
+    return name != nullptr ? QString::fromLatin1(name) : QString::number(error);
+}
+
+}  // namespace
+
+QString DescribeReason(const kestrava::EntryReport& entry) {
+    using kestrava::Outcome;
+    using kestrava::Reason;
+    if (entry.outcome == Outcome::LeftOut) {
+        return ReasonText::tr("оставлено по выбору");
+    }
+    if (entry.outcome == Outcome::NotReached) {
+        return ReasonText::tr("не дошла очередь: переименование остановлено");
+    }
+    switch (entry.reason) {
+        case Reason::None:
+            return {};
+        case Reason::TargetExists:
+            return ReasonText::tr("файл с новым именем уже есть");
+        case Reason::WouldBeHidden:
+            return ReasonText::tr("новое имя начиналось бы с точки и скрыло бы файл");
+        case Reason::UnusableName:
+            return ReasonText::tr("новое имя было бы пустым, «.» или «..»");
+        case Reason::SystemError:
+            return ReasonText::tr("система отказала в переименовании (%1: %2)")
+                .arg(ErrnoName(entry.error), QString::fromLocal8Bit(std::strerror(entry.error)));
+    }
+    return {};
+}
