@@ -49,9 +49,14 @@ bool StillOurPlaceholder(FileSystem& fs, int handle, const char* name,
 
 void GiveUpPlaceholder(FileSystem& fs, int handle, const char* name,
                        const FileIdentity& placeholder) {
-    if (StillOurPlaceholder(fs, handle, name, placeholder)) {
-        // Should this fail, an empty entry is left behind; nothing is lost.
-        placeholder.is_directory ? fs.RemoveDirectory(handle, name) : fs.Unlink(handle, name);
+    if (!StillOurPlaceholder(fs, handle, name, placeholder)) {
+        return;
+    }
+    // Should this fail, an empty entry is left behind; nothing is lost.
+    if (placeholder.is_directory) {
+        fs.RemoveDirectory(handle, name);
+    } else {
+        fs.Unlink(handle, name);
     }
 }
 
@@ -77,17 +82,14 @@ int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const ch
             return error;
         }
     }
+    // Right before the rename: replaced or written to by another program, the name holds what
+    // is not ours to replace; removed, it is in use by someone else.
     FileIdentity found;
     const int checkError = fs.Stat(handle, to, found);
-    if (checkError == ENOENT) {
-        // Another program removed the placeholder: the name is in use by someone else.
-        return EAGAIN;
-    }
     if (checkError != 0) {
-        return checkError;
+        return checkError == ENOENT ? EAGAIN : checkError;
     }
     if (found != placeholder || (!found.is_directory && found.size != 0)) {
-        // Replaced or written to by another program: what it holds now is not ours to replace.
         return EEXIST;
     }
     const int renameError = fs.RenameReplacing(handle, from, to);
