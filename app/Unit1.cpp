@@ -194,7 +194,7 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     const QByteArray directory = DirectoryListBox1->directory();
 
     // The journal is on disk before the first rename; without one the user decides.
-    kestrava::cli::JournalWriter journal;
+    kestrava::JournalWriter journal;
     std::string journalPath;
     if (const int error = journals_->Begin(directory.toStdString(), journal, journalPath);
         error != 0) {
@@ -262,11 +262,11 @@ void TForm1::UndoLastRun() {
         presentBox_(box);
         return;
     }
-    kestrava::cli::Journal journal;
-    if (const std::string problem = kestrava::cli::ReadJournal(journalPath, journal);
-        !problem.empty()) {
+    kestrava::Journal journal;
+    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(journalPath, journal);
+        read.problem != kestrava::JournalProblem::None) {
         QMessageBox box;
-        Fill(box, DescribeRefusedJournal(journalPath, problem));
+        Fill(box, DescribeRefusedJournal(journalPath, read));
         presentBox_(box);
         return;
     }
@@ -282,16 +282,16 @@ void TForm1::UndoLastRun() {
 }
 
 void TForm1::UndoRun(const std::string& journalPath) {
-    kestrava::cli::Journal journal;
+    kestrava::Journal journal;
     QMessageBox box;
-    if (const std::string problem = kestrava::cli::ReadJournal(journalPath, journal);
-        !problem.empty()) {
-        Fill(box, DescribeRefusedJournal(journalPath, problem));
+    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(journalPath, journal);
+        read.problem != kestrava::JournalProblem::None) {
+        Fill(box, DescribeRefusedJournal(journalPath, read));
         presentBox_(box);
         return;
     }
-    const kestrava::cli::UndoReport report =
-        kestrava::cli::UndoJournal(kestrava::SystemFileSystem(), journal);
+    const kestrava::UndoReport report =
+        kestrava::UndoJournal(kestrava::SystemFileSystem(), journal);
     // A directory that could not be opened saw no change: its run may be undone later.
     if (report.directoryError == 0) {
         journals_->MarkUndone(journalPath);

@@ -72,7 +72,7 @@ std::string JournalStore::DefaultDirectory() {
     return std::string(home != nullptr ? home : "") + "/.local/state/kestrava";
 }
 
-int JournalStore::Begin(const std::string& runDirectory, kestrava::cli::JournalWriter& writer,
+int JournalStore::Begin(const std::string& runDirectory, kestrava::JournalWriter& writer,
                         std::string& path) {
     std::error_code error;
     fs::create_directories(directory_, error);

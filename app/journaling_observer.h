@@ -8,7 +8,7 @@
 class JournalingObserver : public kestrava::RunObserver {
 public:
     // Without a journal (`journal` null) the renames go ahead unrecorded.
-    JournalingObserver(kestrava::RunObserver& progress, kestrava::cli::JournalWriter* journal)
+    JournalingObserver(kestrava::RunObserver& progress, kestrava::JournalWriter* journal)
         : progress_(progress), journal_(journal) {}
 
     void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
@@ -22,5 +22,5 @@ public:
 
 private:
     kestrava::RunObserver& progress_;
-    kestrava::cli::JournalWriter* journal_;
+    kestrava::JournalWriter* journal_;
 };

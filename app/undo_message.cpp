@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "window_language.h"
@@ -33,52 +34,88 @@ QString StartOf(const std::string& journalPath) {
     return start.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QString NotRestoredLines(const kestrava::cli::UndoReport& report) {
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString ReasonText(const kestrava::UndoResult& result) {
+    using kestrava::UndoReason;
+    switch (result.reason) {
+        case UndoReason::None:
+            return {};
+        case UndoReason::OldNameTaken:
+            return UndoMessage::tr("прежнее имя уже носит другой файл");
+        case UndoReason::NewNameTaken:
+            return UndoMessage::tr("новое имя теперь носит другой файл");
+        case UndoReason::CannotTell:
+            return UndoMessage::tr(
+                "нельзя сказать, тот ли это файл: сменились его номер на "
+                "диске и размер или время изменения");
+        case UndoReason::NoLongerThere:
+            return UndoMessage::tr("файла нет ни под одним из двух имён");
+        case UndoReason::SystemError:
+            return UndoMessage::tr("система отказала (%1)").arg(SystemText(result.error));
+    }
+    return {};
+}
+
+bool IsProblem(kestrava::UndoOutcome outcome) {
+    return outcome == kestrava::UndoOutcome::NotRestored ||
+           outcome == kestrava::UndoOutcome::PlaceholderNotRemoved;
+}
+
+// Each name not put back, and each empty placeholder of the run still there, and why.
+QString ProblemLines(const kestrava::UndoReport& report) {
     QStringList lines;
-    std::size_t listed = 0;
-    const std::size_t notRestored =
-        report.totals[static_cast<std::size_t>(kestrava::cli::UndoOutcome::NotRestored)];
-    for (const kestrava::cli::UndoResult& result : report.results) {
-        if (listed == kMostDetailLines) {
-            break;
-        }
-        if (result.outcome != kestrava::cli::UndoOutcome::NotRestored) {
+    std::size_t problems = 0;
+    for (const kestrava::UndoResult& result : report.results) {
+        if (!IsProblem(result.outcome) || ++problems > kMostDetailLines) {
             continue;
         }
-        lines << QStringLiteral("%1 → %2: %3")
-                     .arg(Decoded(result.entry->newName), Decoded(result.entry->oldName),
-                          QString::fromStdString(result.reason));
-        ++listed;
+        if (result.outcome == kestrava::UndoOutcome::PlaceholderNotRemoved) {
+            lines << UndoMessage::tr(
+                         "%1: пустую заглушку, оставленную переименованием, убрать "
+                         "не удалось (%2)")
+                         .arg(Decoded(result.entry->newName), SystemText(result.error));
+        } else {
+            lines << QStringLiteral("%1 → %2: %3")
+                         .arg(Decoded(result.entry->newName), Decoded(result.entry->oldName),
+                              ReasonText(result));
+        }
     }
-    if (notRestored > listed) {
-        lines << UndoMessage::tr("… и ещё %1").arg(notRestored - listed);
+    if (problems > kMostDetailLines) {
+        lines << UndoMessage::tr("… и ещё %1").arg(problems - kMostDetailLines);
     }
     return lines.join('\n');
 }
 
+qsizetype RenamesIn(const kestrava::Journal& journal) {
+    return std::count_if(journal.entries.begin(), journal.entries.end(),
+                         [](const kestrava::JournalEntry& entry) {
+                             return entry.record == kestrava::JournalRecord::Rename;
+                         });
+}
+
 }  // namespace
 
-QString DescribeStoredRun(const std::string& journalPath, const kestrava::cli::Journal& journal) {
+QString DescribeStoredRun(const std::string& journalPath, const kestrava::Journal& journal) {
     return UndoMessage::tr(
                "Вернуть имена, которые были до переименования?\n\nПапка: %1\nВремя: %2\n"
                "Переименовано: %3")
-        .arg(Decoded(journal.directory), StartOf(journalPath),
-             FileCount(static_cast<qsizetype>(journal.entries.size())));
+        .arg(Decoded(journal.directory), StartOf(journalPath), FileCount(RenamesIn(journal)));
 }
 
-ClosingMessage DescribeUndo(const kestrava::cli::UndoReport& report,
-                            const kestrava::cli::Journal& journal) {
-    using kestrava::cli::UndoOutcome;
+ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::Journal& journal) {
+    using kestrava::UndoOutcome;
     if (report.directoryError != 0) {
         return {QMessageBox::Warning,
-                QStringLiteral("Warning"),
+                UndoMessage::tr("Warning"),
                 UndoMessage::tr("Не удалось открыть папку %1: %2.\nНи одно имя не возвращено.")
-                    .arg(Decoded(journal.directory),
-                         QString::fromLocal8Bit(std::strerror(report.directoryError))),
+                    .arg(Decoded(journal.directory), SystemText(report.directoryError)),
                 {}};
     }
     const auto total = [&report](UndoOutcome outcome) {
-        return static_cast<qsizetype>(report.totals[static_cast<std::size_t>(outcome)]);
+        return static_cast<qsizetype>(report.count(outcome));
     };
     QStringList text{
         UndoMessage::tr("Имена возвращены: %1.").arg(FileCount(total(UndoOutcome::Restored)))};
@@ -86,19 +123,46 @@ ClosingMessage DescribeUndo(const kestrava::cli::UndoReport& report,
         text << UndoMessage::tr("Уже носили прежнее имя: %1.")
                     .arg(FileCount(total(UndoOutcome::AlreadyInPlace)));
     }
-    if (total(UndoOutcome::NotRestored) == 0) {
-        return {QMessageBox::Information, QStringLiteral("Information"), text.join('\n'), {}};
+    if (total(UndoOutcome::NotRestored) == 0 && total(UndoOutcome::PlaceholderNotRemoved) == 0) {
+        return {QMessageBox::Information, UndoMessage::tr("Information"), text.join('\n'), {}};
     }
-    text << UndoMessage::tr("Не удалось вернуть: %1.")
-                .arg(FileCount(total(UndoOutcome::NotRestored)));
-    return {QMessageBox::Warning, QStringLiteral("Warning"), text.join('\n'),
-            NotRestoredLines(report)};
+    if (total(UndoOutcome::NotRestored) > 0) {
+        text << UndoMessage::tr("Не удалось вернуть: %1.")
+                    .arg(FileCount(total(UndoOutcome::NotRestored)));
+    }
+    if (total(UndoOutcome::PlaceholderNotRemoved) > 0) {
+        text << UndoMessage::tr("Не удалось убрать пустые заглушки: %1.")
+                    .arg(total(UndoOutcome::PlaceholderNotRemoved));
+    }
+    return {QMessageBox::Warning, UndoMessage::tr("Warning"), text.join('\n'),
+            ProblemLines(report)};
 }
 
-ClosingMessage DescribeRefusedJournal(const std::string& journalPath, const std::string& problem) {
+ClosingMessage DescribeRefusedJournal(const std::string& journalPath,
+                                      const kestrava::JournalReadResult& read) {
+    using kestrava::JournalProblem;
+    QString why;
+    switch (read.problem) {
+        case JournalProblem::None:
+            break;
+        case JournalProblem::SystemError:
+            why = UndoMessage::tr("его не удалось прочитать (%1)").arg(SystemText(read.error));
+            break;
+        case JournalProblem::NotAJournal:
+            why = UndoMessage::tr(
+                "это не журнал переименования, или он оборван до первого "
+                "переименования");
+            break;
+        case JournalProblem::NoDirectory:
+            why = UndoMessage::tr("в нём не указана папка");
+            break;
+        case JournalProblem::DamagedLine:
+            why = UndoMessage::tr("строка %1 повреждена или подделана").arg(read.line);
+            break;
+    }
     return {QMessageBox::Critical,
-            QStringLiteral("Error"),
+            UndoMessage::tr("Error"),
             UndoMessage::tr("Журнал %1 не принят: %2.\nПо нему ничего не переименовано.")
-                .arg(Decoded(journalPath), QString::fromStdString(problem)),
+                .arg(Decoded(journalPath), why),
             {}};
 }

@@ -10,12 +10,13 @@
 
 // The question before an undo: the run's directory, when it started and how many renames its
 // journal at `journalPath` records.
-QString DescribeStoredRun(const std::string& journalPath, const kestrava::cli::Journal& journal);
+QString DescribeStoredRun(const std::string& journalPath, const kestrava::Journal& journal);
 
 // Information when every name is back (or was in place already); a warning with the tally and,
 // in the details, each name not put back and why, otherwise.
-ClosingMessage DescribeUndo(const kestrava::cli::UndoReport& report,
-                            const kestrava::cli::Journal& journal);
+ClosingMessage DescribeUndo(const kestrava::UndoReport& report,
+                            const kestrava::Journal& journal);
 
-// The box for a journal that cannot be trusted or read: `problem` says why.
-ClosingMessage DescribeRefusedJournal(const std::string& journalPath, const std::string& problem);
+// The box for a journal that cannot be read or trusted: `read` says why.
+ClosingMessage DescribeRefusedJournal(const std::string& journalPath,
+                                      const kestrava::JournalReadResult& read);

@@ -148,10 +148,28 @@ int RunRename(const Options& options) {
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }
 
+std::string DescribeJournalProblem(const JournalReadResult& result) {
+    switch (result.problem) {
+        case JournalProblem::None:
+            return {};
+        case JournalProblem::SystemError:
+            return std::strerror(result.error);
+        case JournalProblem::NotAJournal:
+            return "not a kestrava journal (or one cut short before any rename)";
+        case JournalProblem::NoDirectory:
+            return "the journal names no directory";
+        case JournalProblem::DamagedLine:
+            return "line " + std::to_string(result.line) + " is damaged";
+    }
+    return {};
+}
+
 int RunUndo(const Options& options) {
     Journal journal;
-    if (const std::string problem = ReadJournal(options.undoPath, journal); !problem.empty()) {
-        return Fail(kExitUsage, "cannot read journal", options.undoPath, problem);
+    if (const JournalReadResult read = ReadJournal(options.undoPath, journal);
+        read.problem != JournalProblem::None) {
+        return Fail(kExitUsage, "cannot read journal", options.undoPath,
+                    DescribeJournalProblem(read));
     }
     const UndoReport report = UndoJournal(SystemFileSystem(), journal);
     if (report.directoryError != 0) {
@@ -169,8 +187,7 @@ int RunUndo(const Options& options) {
                      "renames had started)\n",
                      QuotedForTerminal(options.undoPath).c_str());
     }
-    const bool allBack = report.totals[static_cast<int>(UndoOutcome::NotRestored)] == 0;
-    return allBack ? kExitSuccess : kExitNotRenamed;
+    return report.count(UndoOutcome::NotRestored) == 0 ? kExitSuccess : kExitNotRenamed;
 }
 
 // A directory that cannot be opened is reported before anything else happens.
@@ -197,6 +214,20 @@ int Main(int argc, char** argv) {
     return options.count ? RunCount(options) : RunRename(options);
 }
 
+// A report that did not reach its reader must not pass for one that did: a full disk or a closed
+// pipe turns any status into 2, with the reason on stderr.
+int FinishOutput(int status) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "kestrava-cli: cannot write the output: %s\n",
+                 flushed || error == 0 ? "an earlier write failed" : std::strerror(error));
+    return kExitUsage;
+}
+
 }  // namespace
 }  // namespace kestrava::cli
 
@@ -205,5 +236,5 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     const int status = kestrava::cli::Main(argc, argv);
-    return std::fflush(stdout) == 0 ? status : kestrava::cli::kExitUsage;
+    return kestrava::cli::FinishOutput(status);
 }

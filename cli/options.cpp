@@ -37,9 +37,20 @@ round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --
 already_in_place, not_restored) and, when it failed, "reason" and "message".
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
-disk before the first rename, that --undo FILE reads to put the old names back. Undo renames an
-entry back only if the very same file (device and inode) still bears the new name and the old
-name is free; running it twice changes nothing the second time.)";
+disk before the first rename, that --undo FILE reads to put the old names back. A journal inside
+the directory is left alone by the run. Undo renames an entry back only if the same file still
+bears the new name and the old name is free: the same device and inode or, once the volume was
+mounted again under other numbers, the same size, modification time to the nanosecond and
+volume. Where it cannot tell, it says so and leaves the entry. Running it twice changes nothing
+the second time.
+
+File systems that refuse both the no-replace rename and hard links (FAT and exFAT over FUSE):
+the new name is first reserved with an empty file (or directory) that must not exist yet, which
+the journal records, and the rename goes over it only while it is still that empty placeholder.
+No entry that was there, or that another program created meanwhile, is ever replaced; only a
+program that removes the placeholder or writes into it in the microseconds between that check
+and the rename can still lose what it put there. A run killed in between leaves the empty
+placeholder, which --undo removes.)";
 
 }  // namespace
 

@@ -283,5 +283,21 @@ TEST(CliDryRun, ChangesNothingAndAgreesWithTheRunThatFollows) {
     }
 }
 
+// A report that never reached its reader: the renames happened, and stderr says why nothing
+// was shown, whether the output fails at its end or part way (beyond the output buffer).
+TEST(CliOutput, OutputThatCannotBeWrittenIsReportedWithItsReason) {
+    for (const std::size_t files : {std::size_t{1}, std::size_t{3000}}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        TempDirectory directory;
+        for (std::size_t i = 0; i < files; ++i) {
+            directory.AddFile("01 - Song number " + std::to_string(i) + " with a long title.mp3");
+        }
+        const CliResult result = RunCliWritingTo("/dev/full", {directory.path()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "kestrava-cli: cannot write the output: No space left on device\n");
+        EXPECT_EQ(directory.Names().count("Song number 0 with a long title.mp3"), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace kestrava::testing
