@@ -24,8 +24,7 @@ public:
     // Creates the store's directory where missing, then a journal for a run over the directory
     // at the absolute path `runDirectory`, flushed to disk, and names it in `path`. Then removes
     // all but the newest kKept journals. Returns 0 or errno.
-    int Begin(const std::string& runDirectory, kestrava::JournalWriter& writer,
-              std::string& path);
+    int Begin(const std::string& runDirectory, kestrava::JournalWriter& writer, std::string& path);
     // Removes the journal at `path` and its mark: for a run that renamed nothing.
     void Remove(const std::string& path);
 

@@ -14,8 +14,7 @@ QString DescribeStoredRun(const std::string& journalPath, const kestrava::Journa
 
 // Information when every name is back (or was in place already); a warning with the tally and,
 // in the details, each name not put back and why, otherwise.
-ClosingMessage DescribeUndo(const kestrava::UndoReport& report,
-                            const kestrava::Journal& journal);
+ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::Journal& journal);
 
 // The box for a journal that cannot be read or trusted: `read` says why.
 ClosingMessage DescribeRefusedJournal(const std::string& journalPath,

@@ -12,6 +12,174 @@
     </message>
 </context>
 <context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Отметить все</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Снять все</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Просмотр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Что станет с каждым файлом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сколько файлов будет переименовано</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отметить все файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Снять отметки со всех файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовать отмеченные файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Закрыть, ничего не меняя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Просмотр: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папку %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Будут переименованы: %1 из %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PreviewModel</name>
+    <message>
+        <source>будет переименован</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>уже чистое</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>оставлен как есть</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: это имя уже носит «%1»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: это имя получит «%1»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Уходит больше, чем номер дорожки: проверьте новое имя.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Имя сейчас</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Новое имя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Что будет</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReasonText</name>
+    <message>
+        <source>оставлено по выбору</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не дошла очередь: переименование остановлено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файл с новым именем уже есть</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>новое имя начиналось бы с точки и скрыло бы файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>новое имя было бы пустым, «.» или «..»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>система отказала в переименовании (%1: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RunMessage</name>
+    <message>
+        <source>… и ещё %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Готово!!!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовано: %1, оставлено по выбору: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папку %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовано: %1, не переименовано: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Оставлено по выбору: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименование остановлено, не дошла очередь: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Kestrava v2.0</source>
@@ -79,6 +247,14 @@
         <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Переименовать без журнала</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не переименовывать</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>
@@ -118,6 +294,62 @@
     <message>
         <source>Журнал %1 не принят: %2.
 По нему ничего не переименовано.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>прежнее имя уже носит другой файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>новое имя теперь носит другой файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нельзя сказать, тот ли это файл: сменились его номер на диске и размер или время изменения</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файла нет ни под одним из двух имён</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>система отказала (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: пустую заглушку, оставленную переименованием, убрать не удалось (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось убрать пустые заглушки: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>его не удалось прочитать (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>это не журнал переименования, или он оборван до первого переименования</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>в нём не указана папка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>строка %1 повреждена или подделана</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

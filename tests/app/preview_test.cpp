@@ -1,0 +1,268 @@
+// The preview: what it lists is what the run then does; the entries cleared there are left
+// alone, "Отмена" changes nothing, and lines that lose more than a track number stand out.
+#include <unistd.h>
+
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "preview_dialog.h"
+#include "preview_model.h"
+#include "temp_directory.h"
+#include "window_fixture.h"
+#include "window_language.h"
+
+using kestrava::testing::Describe;
+using kestrava::testing::OpenWindow;
+using kestrava::testing::TempDirectory;
+using Names = std::set<std::string>;
+
+namespace {
+
+QString Listed(const Names& names) {
+    return QString::fromStdString(Describe(names));
+}
+
+// One line of the preview as a person reads it.
+struct Line {
+    QString name;
+    QString newName;
+    QString outcome;
+    QVariant check;  // Qt::Checked, Qt::Unchecked, or none for an entry without a check box
+    bool marked;
+};
+
+Line LineOf(const PreviewModel& model, int row) {
+    const auto at = [&model, row](int column, int role) {
+        return model.data(model.index(row, column), role);
+    };
+    return {at(PreviewModel::CurrentName, Qt::DisplayRole).toString(),
+            at(PreviewModel::NewName, Qt::DisplayRole).toString(),
+            at(PreviewModel::Outcome, Qt::DisplayRole).toString(),
+            at(PreviewModel::CurrentName, Qt::CheckStateRole),
+            at(PreviewModel::NewName, Qt::BackgroundRole).isValid()};
+}
+
+int RowOf(const PreviewModel& model, const QString& name) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (LineOf(model, row).name == name) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void Clear(PreviewModel& model, const QString& name) {
+    const int row = RowOf(model, name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    QVERIFY(model.setData(model.index(row, PreviewModel::CurrentName), Qt::Unchecked,
+                          Qt::CheckStateRole));
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallWindowLanguage(QLocale(QLocale::Russian)); }
+    void cleanup() { QVERIFY(::chdir("/") == 0); }
+
+    void listsWhatTheRunThenDoes() {
+        TempDirectory state;
+        TempDirectory directory;
+        for (const char* name : {"01 - Intro.mp3", "02 - Intro.mp3", "02 - 99 Luftballons.mp3",
+                                 "05 Song.mp3", "Song.mp3", "2009.mp3", "notes.txt"}) {
+            directory.AddFile(name);
+        }
+        OpenWindow window(directory.path(), state.path());
+        QList<Line> lines;
+        window.onDialog = [&lines](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            for (int row = 0; row < preview.model->rowCount(); ++row) {
+                lines << LineOf(*preview.model, row);
+            }
+            QCOMPARE(preview.summary->text(), QStringLiteral("Будут переименованы: 2 файла из 6."));
+            preview.renameButton->click();
+        };
+        window.PressPreview();
+
+        // In the order the run meets them: by their bytes.
+        QCOMPARE(lines.size(), 6);
+        const auto expect = [&lines](int row, const char* name, const char* newName,
+                                     const char* outcome, QVariant check, bool marked) {
+            const Line& line = lines[row];
+            QCOMPARE(line.name, QString::fromUtf8(name));
+            QCOMPARE(line.newName, QString::fromUtf8(newName));
+            QCOMPARE(line.outcome, QString::fromUtf8(outcome));
+            QCOMPARE(line.check, check);
+            QCOMPARE(line.marked, marked);
+        };
+        const QVariant none;
+        const QVariant checked = Qt::Checked;
+        expect(0, "01 - Intro.mp3", "Intro.mp3", "будет переименован", checked, false);
+        expect(1, "02 - 99 Luftballons.mp3", "Luftballons.mp3", "будет переименован", checked,
+               true);
+        expect(2, "02 - Intro.mp3", "Intro.mp3",
+               "не будет переименован: это имя получит «01 - Intro.mp3»", none, false);
+        expect(3, "05 Song.mp3", "Song.mp3", "не будет переименован: это имя уже носит «Song.mp3»",
+               none, false);
+        expect(4, "2009.mp3", ".mp3",
+               "не будет переименован: новое имя начиналось бы с точки и скрыло бы файл", none,
+               false);
+        expect(5, "Song.mp3", "Song.mp3", "уже чистое", none, false);
+
+        QCOMPARE(Listed(directory.Names()),
+                 Listed(Names{"Intro.mp3", "Luftballons.mp3", "02 - Intro.mp3", "05 Song.mp3",
+                              "Song.mp3", "2009.mp3", "notes.txt"}));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QVERIFY2(window.boxes[0].text.contains(QStringLiteral("Переименовано: 2, не "
+                                                              "переименовано: 3.")),
+                 qPrintable(window.boxes[0].text));
+    }
+
+    void clearedEntryIsLeftAloneAndCounted() {
+        TempDirectory state;
+        TempDirectory directory;
+        for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.mp3"}) {
+            directory.AddFile(name);
+        }
+        OpenWindow window(directory.path(), state.path());
+        window.onDialog = [](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            Clear(*preview.model, QStringLiteral("02 b.mp3"));
+            const Line cleared = LineOf(*preview.model, 1);
+            QCOMPARE(cleared.check, QVariant(Qt::Unchecked));
+            QCOMPARE(cleared.outcome, QStringLiteral("оставлен как есть"));
+            QCOMPARE(preview.summary->text(), QStringLiteral("Будут переименованы: 2 файла из 3."));
+            preview.renameButton->click();
+        };
+        window.answers = {QStringLiteral("OK")};
+        window.PressPreview();
+
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"a.mp3", "02 b.mp3", "c.mp3"}));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QCOMPARE(window.boxes[0].text,
+                 QStringLiteral("Готово!!!\nПереименовано: 2, оставлено по выбору: 1."));
+        QCOMPARE(window.boxes[0].icon, QMessageBox::Information);
+
+        // The preview's run is undone like any other.
+        window.answers = {QStringLiteral("Вернуть имена")};
+        window.form.UndoLastRun();
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"01 a.mp3", "02 b.mp3", "03 c.mp3"}));
+    }
+
+    void cancelChangesNothing() {
+        TempDirectory state;
+        TempDirectory directory;
+        directory.AddFile("01 a.mp3");
+        OpenWindow window(directory.path(), state.path());
+        bool shown = false;
+        window.onDialog = [&shown](QDialog& dialog) {
+            shown = true;
+            dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
+        };
+        window.PressPreview();
+        QVERIFY(shown);
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"01 a.mp3"}));
+        QVERIFY(window.boxes.empty());
+        QVERIFY(!std::filesystem::exists(state.PathOf("kestrava")) ||
+                std::filesystem::is_empty(state.PathOf("kestrava")));
+
+        // Closed without an answer, as Esc closes it: the same.
+        window.onDialog = nullptr;
+        window.PressPreview();
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"01 a.mp3"}));
+        QVERIFY(window.boxes.empty());
+    }
+
+    void clearingFreesANameForAnother() {
+        TempDirectory directory;
+        for (const char* name : {"01 x.mp3", "02 x.mp3", "03 y.mp3"}) {
+            directory.AddFile(name);
+        }
+        PreviewDialog preview;
+        preview.Load(QByteArray::fromStdString(directory.path()),
+                     std::vector<std::string_view>{"*.mp3"}, {});
+        PreviewModel& model = *preview.model;
+        QCOMPARE(LineOf(model, 1).check, QVariant());
+
+        Clear(model, QStringLiteral("01 x.mp3"));
+        // Now the second entry would take the name: it is checked, and can be cleared too.
+        QCOMPARE(LineOf(model, 1).outcome, QStringLiteral("будет переименован"));
+        QCOMPARE(LineOf(model, 1).check, QVariant(Qt::Checked));
+
+        preview.clearAll->click();
+        QCOMPARE(model.willBeRenamed(), std::size_t{0});
+        QVERIFY(!preview.renameButton->isEnabled());
+        QCOMPARE(preview.LeftOut(), (std::vector<std::string>{"01 x.mp3", "02 x.mp3", "03 y.mp3"}));
+
+        preview.checkAll->click();
+        QCOMPARE(model.willBeRenamed(), std::size_t{2});
+        QVERIFY(preview.renameButton->isEnabled());
+        QVERIFY(preview.LeftOut().empty());
+        QCOMPARE(LineOf(model, 1).check, QVariant());
+    }
+
+    void directoryChangedWhileOpenIsReadAgain() {
+        TempDirectory state;
+        TempDirectory directory;
+        for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.mp3", "04 d.mp3"}) {
+            directory.AddFile(name);
+        }
+        OpenWindow window(directory.path(), state.path());
+        window.onDialog = [&directory](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            Clear(*preview.model, QStringLiteral("04 d.mp3"));
+            // Meanwhile: one entry vanishes, one new name is taken.
+            std::filesystem::remove(directory.PathOf("02 b.mp3"));
+            directory.AddFile("c.mp3", "other");
+            preview.renameButton->click();
+        };
+        window.PressPreview();
+
+        QCOMPARE(Listed(directory.Names()),
+                 Listed(Names{"a.mp3", "03 c.mp3", "c.mp3", "04 d.mp3"}));
+        QCOMPARE(directory.ContentOf("c.mp3"), std::string("other"));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QVERIFY2(window.boxes[0].text.contains(QStringLiteral("Переименовано: 1, не "
+                                                              "переименовано: 1.")),
+                 qPrintable(window.boxes[0].text));
+        QVERIFY2(window.boxes[0].details.startsWith(QStringLiteral("03 c.mp3 → c.mp3: ")),
+                 qPrintable(window.boxes[0].details));
+    }
+
+    void marksLinesThatLoseMoreThanANumber_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("newName");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("track number")
+            << QByteArray("01 - Intro.mp3") << QByteArray("Intro.mp3") << false;
+        QTest::newRow("hash and underscore")
+            << QByteArray("#07_Song.ogg") << QByteArray("Song.ogg") << false;
+        QTest::newRow("title starting with a number")
+            << QByteArray("02 - 99 Luftballons.mp3") << QByteArray("Luftballons.mp3") << true;
+        QTest::newRow("digits glued to a word")
+            << QByteArray("03_2Pac - Changes.mp3") << QByteArray("Pac - Changes.mp3") << true;
+        QTest::newRow("ordinal") << QByteArray("06-10th_Street.ogg") << QByteArray("th_Street.ogg")
+                                 << true;
+        QTest::newRow("escaped spaces")
+            << QByteArray("01%20Intro%20Song.mp3") << QByteArray(" Intro Song.mp3") << true;
+        QTest::newRow("only a number, one group")
+            << QByteArray("2 Unlimited.mp3") << QByteArray("Unlimited.mp3") << false;
+    }
+    void marksLinesThatLoseMoreThanANumber() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, newName);
+        QFETCH(bool, marked);
+        QCOMPARE(PreviewModel::ChangesMoreThanNumber(name.toStdString(), newName.toStdString()),
+                 marked);
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
