@@ -24,7 +24,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
       clearAll(new QPushButton(tr("Снять все"), this)) {
     setWindowTitle(tr("Просмотр"));
     setWindowModality(Qt::ApplicationModal);
-    resize(760, 480);
+    resize(900, 500);
 
     table->setModel(model);
     table->setAccessibleName(tr("Что станет с каждым файлом"));
@@ -37,8 +37,8 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(PreviewModel::CurrentName, 250);
-    table->setColumnWidth(PreviewModel::NewName, 220);
+    table->setColumnWidth(PreviewModel::CurrentName, 230);
+    table->setColumnWidth(PreviewModel::NewName, 200);
 
     summary->setAccessibleName(tr("Сколько файлов будет переименовано"));
     summary->setTextFormat(Qt::PlainText);

@@ -1,7 +1,8 @@
-// Renders the window, opened on a small folder of tracks, and the closing box of a run with a
-// refused rename, to PNG files in the build directory so a person can look at them.
+// Renders the window, opened on a small folder of tracks, its preview, and the closing box of a
+// run with a refused rename, to PNG files in the build directory so a person can look at them.
 #include <unistd.h>
 #include <QComboBox>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -9,15 +10,20 @@
 #include "Unit1.h"
 #include "directory_list.h"
 #include "holding_progress_bar.h"
+#include "preview_dialog.h"
 #include "temp_directory.h"
+#include "window_language.h"
 
 class WindowPicture : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallWindowLanguage(QLocale(QLocale::Russian)); }
+
     void renderWindow() {
         kestrava::testing::TempDirectory directory;
-        for (const char* name : {"01 - Intro.mp3", "02 - Morning.mp3", "03_Rain%20Song.mp3"}) {
+        for (const char* name : {"01 - Intro.mp3", "02 - Morning.mp3", "03_Rain%20Song.mp3",
+                                 "04 - 99 Luftballons.mp3", "05 - Intro.mp3", "2009.mp3"}) {
             directory.AddFile(name);
         }
         for (const char* name : {"Demos", "Live 1999", "Бонус"}) {
@@ -33,7 +39,18 @@ private slots:
         QVERIFY(picture.save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window.png")));
         qInfo("pictures in %s", KESTRAVA_PICTURES);
 
-        directory.AddFile("04 - Intro.mp3");
+        bool previewSaved = false;
+        form.SetDialogPresenter([&previewSaved](QDialog& dialog) {
+            dialog.show();
+            if (QTest::qWaitForWindowExposed(&dialog)) {
+                previewSaved =
+                    dialog.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png"));
+            }
+            dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
+        });
+        form.Button2->click();
+        QVERIFY(previewSaved);
+
         bool saved = false;
         form.SetBoxPresenter([&saved](QMessageBox& box) {
             box.show();
