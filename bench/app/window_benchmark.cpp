@@ -1,6 +1,8 @@
 // Renaming a directory of 100,000 mp3 files through the window (offscreen, the start button
-// pressed, the progress bar kept alive, the list and count read again, the closing box built)
-// next to the core run alone over an identical directory, in the same process.
+// pressed, the journal written, the progress bar kept alive, the list and count read again, the
+// closing box built) next to the core run alone, without a journal, over an identical
+// directory; and the window's preview of such a directory (from the button to the dialog shown
+// and scrolled to its end) next to the core's dry run of it, in the same process.
 //
 // Run: build/<dir>/bench/app/kestrava_window_bench [--benchmark_repetitions=3]
 // Trees are made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards; making
@@ -13,6 +15,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,11 @@
 #include "bench_tree.h"
 #include "file_types.h"
 #include "holding_progress_bar.h"
+#include "journal_store.h"
+#include "journaling_observer.h"
+#include "memory_file_system.h"
+#include "preview_dialog.h"
+#include "preview_model.h"
 
 namespace {
 
@@ -56,6 +64,86 @@ void BM_CoreRun(benchmark::State& state) {
     state.counters["renamed"] = static_cast<double>(renamed);
 }
 BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The core run with only the journal added, written where the window writes it: what the
+// journal itself costs, apart from the window.
+void BM_CoreRunWithJournal(benchmark::State& state) {
+    JournalStore journals(JournalStore::DefaultDirectory());
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Tree tree;
+            kestrava::RunObserver silent;
+            kestrava::JournalWriter journal;
+            std::string journalPath;
+            state.ResumeTiming();
+            if (journals.Begin(tree.path(), journal, journalPath) != 0) {
+                state.SkipWithError("cannot write the journal");
+                break;
+            }
+            JournalingObserver observer(silent, &journal);
+            kestrava::RenameBatch(
+                kestrava::SystemFileSystem(), kestrava::DirectoryPath(tree.path()),
+                kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunOptions{}, observer);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CoreRunWithJournal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The core's preview of the same run: a copy of the directory's names in memory and the run over
+// it, as the command line's --dry-run does.
+void BM_CoreDryRun(benchmark::State& state) {
+    const Tree tree;
+    std::size_t renamed = 0;
+    for (auto _ : state) {
+        kestrava::MemoryFileSystem copy;
+        if (copy.CopyDirectory(kestrava::SystemFileSystem(), tree.path()) != 0) {
+            state.SkipWithError("cannot read the tree");
+            break;
+        }
+        kestrava::RunObserver silent;
+        renamed = kestrava::RenameBatch(copy, kestrava::DirectoryPath(tree.path()),
+                                        kestrava::MasksOf(kestrava::FileType::Mp3),
+                                        kestrava::RunOptions{}, silent)
+                      .renamed();
+    }
+    state.counters["renamed"] = static_cast<double>(renamed);
+}
+BENCHMARK(BM_CoreDryRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The preview button pressed, until its dialog is on screen and scrolled to its last line.
+void BM_WindowPreview(benchmark::State& state) {
+    const Tree tree;
+    if (::chdir(tree.path().c_str()) != 0) {
+        state.SkipWithError("cannot enter the tree");
+        return;
+    }
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    int rows = 0;
+    form.SetDialogPresenter([&state, &rows](QDialog& dialog) {
+        auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+        preview.show();
+        QCoreApplication::processEvents();
+        preview.table->scrollToBottom();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        rows = preview.model->rowCount();
+        preview.reject();
+    });
+    for (auto _ : state) {
+        form.Button2->click();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    if (::chdir("/") != 0) {
+        state.SkipWithError("cannot leave the tree");
+    }
+}
+BENCHMARK(BM_WindowPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Counts the paints of one widget: the progress bar must keep moving on screen during a run.
 class PaintCounter : public QObject {
@@ -110,11 +198,21 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication application(argc, argv);
+    // The window's journals go beside the trees, on the same file system, and are removed after.
+    const char* base = std::getenv("KESTRAVA_BENCH_DIR");
+    std::string state = std::string(base ? base : "/var/tmp") + "/kestrava-state-XXXXXX";
+    if (::mkdtemp(state.data()) == nullptr) {
+        std::perror(state.c_str());
+        return 1;
+    }
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
     return 0;
 }
