@@ -235,8 +235,15 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     DirectoryListBox1->Rebuild();
     ShowFileCount();
 
+    ClosingMessage message = DescribeRun(report, directory);
+    if (observer.journalError() != 0) {
+        message.text +=
+            '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
+                      "не переименованы.")
+                       .arg(QString::fromLocal8Bit(std::strerror(observer.journalError())));
+    }
     QMessageBox box;
-    Fill(box, DescribeRun(report, directory));
+    Fill(box, message);
     box.setStandardButtons(QMessageBox::Ok);
     // Enter and Esc close the box; only a deliberate press puts the names back.
     QPushButton* undo =

@@ -17,10 +17,18 @@ public:
     // A batch whose lines could not be written is not renamed at all.
     int BeforeRenames(kestrava::FileSystem& fs, int handle,
                       std::span<const kestrava::PlannedRename> plan) override {
-        return journal_ == nullptr ? 0 : journal_->Append(fs, handle, plan);
+        const int error = journal_ == nullptr ? 0 : journal_->Append(fs, handle, plan);
+        if (error != 0 && journalError_ == 0) {
+            journalError_ = error;
+        }
+        return error;
     }
+
+    // The errno of the first journal write that failed, else 0.
+    int journalError() const { return journalError_; }
 
 private:
     kestrava::RunObserver& progress_;
     kestrava::JournalWriter* journal_;
+    int journalError_ = 0;
 };

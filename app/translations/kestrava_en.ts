@@ -5,9 +5,9 @@
     <name>FileCount</name>
     <message numerus="yes">
         <source>%n файлов</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
         </translation>
     </message>
 </context>
@@ -15,256 +15,258 @@
     <name>PreviewDialog</name>
     <message>
         <source>Отметить все</source>
-        <translation type="unfinished"></translation>
+        <translation>Check all</translation>
     </message>
     <message>
         <source>Снять все</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear all</translation>
     </message>
     <message>
         <source>Просмотр</source>
-        <translation type="unfinished"></translation>
+        <translation>Preview</translation>
     </message>
     <message>
         <source>Что станет с каждым файлом</source>
-        <translation type="unfinished"></translation>
+        <translation>What will become of each file</translation>
     </message>
     <message>
         <source>Сколько файлов будет переименовано</source>
-        <translation type="unfinished"></translation>
+        <translation>How many files will be renamed</translation>
     </message>
     <message>
         <source>Отметить все файлы</source>
-        <translation type="unfinished"></translation>
+        <translation>Check all files</translation>
     </message>
     <message>
         <source>Снять отметки со всех файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear the checks of all files</translation>
     </message>
     <message>
         <source>Переименовать</source>
-        <translation type="unfinished"></translation>
+        <translation>Rename</translation>
     </message>
     <message>
         <source>Отмена</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Переименовать отмеченные файлы</source>
-        <translation type="unfinished"></translation>
+        <translation>Rename the checked files</translation>
     </message>
     <message>
         <source>Закрыть, ничего не меняя</source>
-        <translation type="unfinished"></translation>
+        <translation>Close without changing anything</translation>
     </message>
     <message>
         <source>Просмотр: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Preview: %1</translation>
     </message>
     <message>
         <source>Не удалось прочитать папку %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not read the folder %1: %2.</translation>
     </message>
     <message>
         <source>Будут переименованы: %1 из %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>To be renamed: %1 of %2.</translation>
     </message>
 </context>
 <context>
     <name>PreviewModel</name>
     <message>
         <source>будет переименован</source>
-        <translation type="unfinished"></translation>
+        <translation>will be renamed</translation>
     </message>
     <message>
         <source>уже чистое</source>
-        <translation type="unfinished"></translation>
+        <translation>already clean</translation>
     </message>
     <message>
         <source>оставлен как есть</source>
-        <translation type="unfinished"></translation>
+        <translation>left as it is</translation>
     </message>
     <message>
         <source>не будет переименован: это имя уже носит «%1»</source>
-        <translation type="unfinished"></translation>
+        <translation>will not be renamed: “%1” already bears this name</translation>
     </message>
     <message>
         <source>не будет переименован: это имя получит «%1»</source>
-        <translation type="unfinished"></translation>
+        <translation>will not be renamed: “%1” gets this name</translation>
     </message>
     <message>
         <source>не будет переименован: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>will not be renamed: %1</translation>
     </message>
     <message>
         <source>Уходит больше, чем номер дорожки: проверьте новое имя.</source>
-        <translation type="unfinished"></translation>
+        <translation>More than a track number goes: check the new name.</translation>
     </message>
     <message>
         <source>Имя сейчас</source>
-        <translation type="unfinished"></translation>
+        <translation>Name now</translation>
     </message>
     <message>
         <source>Новое имя</source>
-        <translation type="unfinished"></translation>
+        <translation>New name</translation>
     </message>
     <message>
         <source>Что будет</source>
-        <translation type="unfinished"></translation>
+        <translation>What happens</translation>
     </message>
 </context>
 <context>
     <name>ReasonText</name>
     <message>
         <source>оставлено по выбору</source>
-        <translation type="unfinished"></translation>
+        <translation>left out by choice</translation>
     </message>
     <message>
         <source>не дошла очередь: переименование остановлено</source>
-        <translation type="unfinished"></translation>
+        <translation>not reached: the renaming was stopped</translation>
     </message>
     <message>
         <source>файл с новым именем уже есть</source>
-        <translation type="unfinished"></translation>
+        <translation>a file with the new name exists</translation>
     </message>
     <message>
         <source>новое имя начиналось бы с точки и скрыло бы файл</source>
-        <translation type="unfinished"></translation>
+        <translation>the new name would start with a dot and hide the file</translation>
     </message>
     <message>
         <source>новое имя было бы пустым, «.» или «..»</source>
-        <translation type="unfinished"></translation>
+        <translation>the new name would be empty, “.” or “..”</translation>
     </message>
     <message>
         <source>система отказала в переименовании (%1: %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>the system refused the rename (%1: %2)</translation>
     </message>
 </context>
 <context>
     <name>RunMessage</name>
     <message>
         <source>… и ещё %1</source>
-        <translation type="unfinished"></translation>
+        <translation>… and %1 more</translation>
     </message>
     <message>
         <source>Готово!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Done!!!</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Переименовано: %1, оставлено по выбору: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Renamed: %1, left out by choice: %2.</translation>
     </message>
     <message>
         <source>Не удалось прочитать папку %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not read the folder %1: %2.</translation>
     </message>
     <message>
         <source>Переименовано: %1, не переименовано: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Renamed: %1, not renamed: %2.</translation>
     </message>
     <message>
         <source>Оставлено по выбору: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Left out by choice: %1.</translation>
     </message>
     <message>
         <source>Переименование остановлено, не дошла очередь: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The renaming was stopped; not reached: %1.</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>Kestrava v2.0</source>
-        <translation type="unfinished"></translation>
+        <translation>Kestrava v2.0</translation>
     </message>
     <message>
         <source>0 файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>0 files</translation>
     </message>
     <message>
         <source>Вперед!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Go!!!</translation>
     </message>
     <message>
         <source>формат файлов</source>
-        <translation type="unfinished"></translation>
+        <translation>file format</translation>
     </message>
     <message>
         <source>все аудио</source>
-        <translation type="unfinished"></translation>
+        <translation>all audio</translation>
     </message>
     <message>
         <source>все файлы</source>
-        <translation type="unfinished"></translation>
+        <translation>all files</translation>
     </message>
     <message>
         <source>отчистить от символов</source>
-        <translation type="unfinished"></translation>
+        <translation>clean of characters</translation>
     </message>
     <message>
         <source>Просмотр…</source>
-        <translation type="unfinished"></translation>
+        <translation>Preview…</translation>
     </message>
     <message>
         <source>Показать, что станет с каждым файлом, и выбрать, какие переименовать</source>
-        <translation type="unfinished"></translation>
+        <translation>Show what will become of each file, and choose which to rename</translation>
     </message>
     <message>
         <source>Просмотр переименования</source>
-        <translation type="unfinished"></translation>
+        <translation>Preview of the renaming</translation>
     </message>
     <message>
         <source>Не удалось прочитать папку: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not read the folder: %1</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>Не удалось записать журнал в папку %1: %2.
 
 Без журнала прежние имена нельзя будет вернуть. Переименовать без возможности вернуть имена?</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not write the journal to the folder %1: %2.
+
+Without a journal the old names cannot be put back. Rename without a way back?</translation>
     </message>
     <message>
         <source>Вернуть имена</source>
-        <translation type="unfinished"></translation>
+        <translation>Put names back</translation>
     </message>
     <message>
         <source>Отменять нечего: переименований, которые можно отменить, нет.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nothing to undo: there is no renaming that can be undone.</translation>
     </message>
     <message>
         <source>Отмена</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Переименовать без журнала</source>
-        <translation type="unfinished"></translation>
+        <translation>Rename without a journal</translation>
     </message>
     <message>
         <source>Не переименовывать</source>
-        <translation type="unfinished"></translation>
+        <translation>Do not rename</translation>
     </message>
 </context>
 <context>
     <name>UndoMessage</name>
     <message>
         <source>неизвестно</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
     <message>
         <source>… и ещё %1</source>
-        <translation type="unfinished"></translation>
+        <translation>… and %1 more</translation>
     </message>
     <message>
         <source>Вернуть имена, которые были до переименования?
@@ -272,85 +274,91 @@
 Папка: %1
 Время: %2
 Переименовано: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Put back the names from before the renaming?
+
+Folder: %1
+Time: %2
+Renamed: %3</translation>
     </message>
     <message>
         <source>Не удалось открыть папку %1: %2.
 Ни одно имя не возвращено.</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open the folder %1: %2.
+No name was put back.</translation>
     </message>
     <message>
         <source>Имена возвращены: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Names put back: %1.</translation>
     </message>
     <message>
         <source>Уже носили прежнее имя: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Already bore the old name: %1.</translation>
     </message>
     <message>
         <source>Не удалось вернуть: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not be put back: %1.</translation>
     </message>
     <message>
         <source>Журнал %1 не принят: %2.
 По нему ничего не переименовано.</source>
-        <translation type="unfinished"></translation>
+        <translation>The journal %1 was refused: %2.
+Nothing was renamed by it.</translation>
     </message>
     <message>
         <source>прежнее имя уже носит другой файл</source>
-        <translation type="unfinished"></translation>
+        <translation>another file bears the old name</translation>
     </message>
     <message>
         <source>новое имя теперь носит другой файл</source>
-        <translation type="unfinished"></translation>
+        <translation>another file bears the new name now</translation>
     </message>
     <message>
         <source>нельзя сказать, тот ли это файл: сменились его номер на диске и размер или время изменения</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot tell whether this is the same file: its number on the disk changed, and so did its size or modification time</translation>
     </message>
     <message>
         <source>файла нет ни под одним из двух имён</source>
-        <translation type="unfinished"></translation>
+        <translation>the file is under neither name</translation>
     </message>
     <message>
         <source>система отказала (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>the system refused (%1)</translation>
     </message>
     <message>
         <source>%1: пустую заглушку, оставленную переименованием, убрать не удалось (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the empty placeholder the renaming left could not be removed (%2)</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Не удалось убрать пустые заглушки: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Empty placeholders not removed: %1.</translation>
     </message>
     <message>
         <source>его не удалось прочитать (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>it could not be read (%1)</translation>
     </message>
     <message>
         <source>это не журнал переименования, или он оборван до первого переименования</source>
-        <translation type="unfinished"></translation>
+        <translation>it is no renaming journal, or one cut short before the first rename</translation>
     </message>
     <message>
         <source>в нём не указана папка</source>
-        <translation type="unfinished"></translation>
+        <translation>it names no folder</translation>
     </message>
     <message>
         <source>строка %1 повреждена или подделана</source>
-        <translation type="unfinished"></translation>
+        <translation>line %1 is damaged or forged</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
 </context>
 </TS>

@@ -392,6 +392,20 @@ private slots:
         QCOMPARE(FileCount(count), text);
     }
 
+    void englishLocaleSpeaksEnglish() {
+        InstallWindowLanguage(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TempDirectory directory;
+        directory.AddFile("01 a.mp3");
+        OpenWindow window(directory.path());
+        const QString count = window.Count();
+        const QString start = window.form.Button1->text();
+        const QString twentyOne = FileCount(21);
+        InstallWindowLanguage(QLocale(QLocale::Russian));
+        QCOMPARE(count, QStringLiteral("1 file"));
+        QCOMPARE(twentyOne, QStringLiteral("21 files"));
+        QCOMPARE(start, QStringLiteral("Go!!!"));
+    }
+
     void countLabelTakesPluralForms() {
         TempDirectory directory;
         for (int i = 1; i <= 21; ++i) {
