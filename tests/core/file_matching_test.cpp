@@ -1,8 +1,11 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "directory_search.h"
@@ -136,14 +139,43 @@ TEST(CountMatchingFilesErrorsTest, NotADirectoryCountsZeroAndSaysWhy) {
     EXPECT_EQ(result.error, ENOTDIR);
 }
 
-TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads any directory; the permission fault is covered by a fake";
+// Root reads any directory, so as root the count runs in a child that has become "nobody".
+MatchCount CountWithoutPrivileges(const std::string& path, int row) {
+    if (::geteuid() != 0) {
+        return CountMatchingFiles(path, row);
     }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(1);
+        }
+        const MatchCount result = CountMatchingFiles(path, row);
+        const bool written = ::write(channel[1], &result, sizeof result) == sizeof result;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    MatchCount result{};
+    const bool read = ::read(channel[0], &result, sizeof result) == sizeof result;
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child that dropped root failed";
+    return result;
+}
+
+TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
     TempDirectory dir;
     dir.AddFile("a.mp3");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0), 0);
-    const MatchCount result = CountMatchingFiles(DirectoryPath(dir.path()), 0);
+    const MatchCount result = CountWithoutPrivileges(DirectoryPath(dir.path()), 0);
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, EACCES);
 }
