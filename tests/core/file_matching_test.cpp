@@ -1,5 +1,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,11 +150,13 @@ MatchCount CountWithoutPrivileges(const std::string& path, int row) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
             ::_exit(1);
         }
         const MatchCount result = CountMatchingFiles(path, row);
