@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrava"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.kestrava.Kestrava"));
     InstallWindowLanguage(QLocale::system());
     TForm1 Form1;
     Form1.show();
