@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_rename.h"
+#include "run_observer.h"
 #include "file_system.h"
 #include "no_replace_rename.h"
 

@@ -73,9 +73,10 @@ TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
     ASSERT_EQ(preview.CopyDirectory(SystemFileSystem(), dir.path()), 0);
 
     RunObserver observer;
-    const RunReport planned = RenameBatch(preview, dir.path(), MasksOfRow(4), true, observer);
-    const RunReport done =
-        RenameBatch(SystemFileSystem(), dir.path(), MasksOfRow(4), true, observer);
+    const RunReport planned = RenameBatch(preview, dir.path(), MasksOf(FileType::AllFiles),
+                                          RunOptions{true, {}}, observer);
+    const RunReport done = RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::AllFiles),
+                                       RunOptions{true, {}}, observer);
 
     ASSERT_EQ(planned.size(), done.size());
     for (std::size_t i = 0; i < done.size(); ++i) {
@@ -131,8 +132,8 @@ TEST(MemoryFileSystemTest, CopyComparesNamesAsTheDirectoryDoes) {
 
         RunObserver observer;
         const std::string_view masks[] = {"*.mp3"};
-        const RunReport planned = RenameBatch(preview, "/music", masks, false, observer);
-        const RunReport done = RenameBatch(directory, "/music", masks, false, observer);
+        const RunReport planned = RenameBatch(preview, "/music", masks, RunOptions{}, observer);
+        const RunReport done = RenameBatch(directory, "/music", masks, RunOptions{}, observer);
 
         ASSERT_EQ(planned.size(), c.outcomes.size());
         ASSERT_EQ(done.size(), c.outcomes.size());
