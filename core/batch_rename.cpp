@@ -108,6 +108,22 @@ private:
     std::unordered_set<DeviceAndInode, Hash> identities_;
 };
 
+// The last resort's placeholders are the run's own entries: each is noted as met, so that one a
+// failed rename could not remove again is never taken for an entry by a later mask, and then
+// recorded where the observer wants it (the journal).
+class RunPlaceholders final : public PlaceholderLog {
+public:
+    RunPlaceholders(MetEntries& met, PlaceholderLog* log) : met_(met), log_(log) {}
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
+        return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
+    }
+
+private:
+    MetEntries& met_;
+    PlaceholderLog* log_;
+};
+
 struct MaskRun {
     FileSystem& fs;
     int handle;
@@ -120,7 +136,7 @@ struct MaskRun {
     RunReport& report;
     MetEntries& met;
     std::vector<Mask> laterMasks;  // the masks after the current one
-    PlaceholderLog* placeholders;
+    RunPlaceholders& placeholders;
 
     // Leaves out the entries an earlier mask already met.
     void DropEntriesMetBefore(NameList& entries) {
@@ -257,7 +273,7 @@ struct MaskRun {
         if (cancelled != 0) {
             return {Outcome::NotRenamed, Reason::SystemError, cancelled};
         }
-        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName, placeholders);
+        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName, &placeholders);
         if (error == 0) {
             return {Outcome::Renamed, Reason::None, 0};
         }
@@ -303,9 +319,11 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
     const LeftOutNames leftOut(options.leftOut);
     MetEntries met;
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
-    MaskRun run{
-        fs,  handle, options.replaceEscapedSpaces, leftOut, ownJournal, observer, progress, report,
-        met, {},     observer.Placeholders()};
+    RunPlaceholders placeholders(met, observer.Placeholders());
+    MaskRun run{fs,       handle,      options.replaceEscapedSpaces,
+                leftOut,  ownJournal,  observer,
+                progress, report,      met,
+                {},       placeholders};
     for (std::size_t m = 0; m < masks.size(); ++m) {
         if (masks[m].empty()) {
             continue;

@@ -198,6 +198,7 @@ public:
         FileIdentity created;
         if (error == 0 && inner_.Stat(handle, name, created) == 0) {
             placeholders.insert(created.inode);
+            placeholderNames.emplace(name);
         }
         return error;
     }
@@ -208,6 +209,7 @@ public:
     }
 
     std::set<ino_t> placeholders;
+    std::set<std::string> placeholderNames;
 
 private:
     int Pick(std::initializer_list<int> errors) {
@@ -384,11 +386,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // report hides nothing, and each rename found its new name free at that moment (as the
     // directory compares names).
     std::map<std::string, FileIdentity> replay = before;
+    const auto sameName = [&](const std::string& a, const std::string& b) {
+        return foldsCase ? kestrava::FoldedCase(a) == kestrava::FoldedCase(b) : a == b;
+    };
     const auto holds = [&](const std::string& name) {
-        return std::any_of(replay.begin(), replay.end(), [&](const auto& entry) {
-            return foldsCase ? kestrava::FoldedCase(entry.first) == kestrava::FoldedCase(name)
-                             : entry.first == name;
-        });
+        return std::any_of(replay.begin(), replay.end(),
+                           [&](const auto& entry) { return sameName(entry.first, name); });
+    };
+    // A placeholder that a failed rename could not remove again may hold a name too.
+    const auto mayHold = [&](const std::string& name) {
+        return holds(name) || std::any_of(fs.placeholderNames.begin(), fs.placeholderNames.end(),
+                                          [&](const std::string& placeholder) {
+                                              return sameName(placeholder, name);
+                                          });
     };
     const auto replayEntry = [&](std::size_t i) {
         const kestrava::EntryReport entry = report[i];
@@ -416,7 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(name != newName, "not renamed, but nothing was to change", name);
                 switch (entry.reason) {
                     case kestrava::Reason::TargetExists:
-                        Require(holds(newName), "the target said to exist does not", name);
+                        Require(mayHold(newName), "the target said to exist does not", name);
                         break;
                     case kestrava::Reason::WouldBeHidden:
                         Require(newName.front() == '.' && name.front() != '.',
@@ -458,6 +468,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             const auto file = replay.find(name);
+            if (file == replay.end() && fs.placeholderNames.count(name) != 0) {
+                continue;  // a placeholder the run left behind: its own, never met
+            }
             Require(file != replay.end(), "a name was read that the directory did not hold", name);
             if (metFiles.count(file->second.inode) == 0) {
                 expected.insert(name);
