@@ -224,7 +224,7 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
 
     running_ = true;
     RunProgress progress(*ProgressBar1);
-    JournalingObserver observer(progress, journalPath.empty() ? nullptr : &journal);
+    JournalingObserver observer(progress, journalPath.empty() ? nullptr : &journal, journalPath);
     const kestrava::RunReport report = kestrava::RenameBatch(
         kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
         kestrava::MasksOf(*type), options, observer);

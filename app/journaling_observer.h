@@ -2,14 +2,19 @@
 // to the run's journal before the first of them is asked for.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "batch_rename.h"
 #include "journal.h"
 
-class JournalingObserver : public kestrava::RunObserver {
+class JournalingObserver : public kestrava::RunObserver, public kestrava::PlaceholderLog {
 public:
-    // Without a journal (`journal` null) the renames go ahead unrecorded.
-    JournalingObserver(kestrava::RunObserver& progress, kestrava::JournalWriter* journal)
-        : progress_(progress), journal_(journal) {}
+    // Without a journal (`journal` null) the renames go ahead unrecorded. `journalPath` is where
+    // the journal was created.
+    JournalingObserver(kestrava::RunObserver& progress, kestrava::JournalWriter* journal,
+                       std::string journalPath)
+        : progress_(progress), journal_(journal), journalPath_(std::move(journalPath)) {}
 
     void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
     void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
@@ -17,18 +22,37 @@ public:
     // A batch whose lines could not be written is not renamed at all.
     int BeforeRenames(kestrava::FileSystem& fs, int handle,
                       std::span<const kestrava::PlannedRename> plan) override {
-        const int error = journal_ == nullptr ? 0 : journal_->Append(fs, handle, plan);
-        if (error != 0 && journalError_ == 0) {
-            journalError_ = error;
+        return journal_ == nullptr ? 0 : Noted(journal_->Append(fs, handle, plan));
+    }
+    kestrava::PlaceholderLog* Placeholders() override {
+        return journal_ != nullptr ? this : nullptr;
+    }
+    int Reserved(std::string_view name, const kestrava::FileIdentity& placeholder) override {
+        return Noted(journal_->Reserved(name, placeholder));
+    }
+    // A run over the state directory itself must not rename its own journal.
+    bool OwnJournal(std::string& name, kestrava::FileIdentity& identity) override {
+        if (journal_ == nullptr) {
+            return false;
         }
-        return error;
+        name = journalPath_.substr(journalPath_.rfind('/') + 1);
+        identity = journal_->identity();
+        return true;
     }
 
     // The errno of the first journal write that failed, else 0.
     int journalError() const { return journalError_; }
 
 private:
+    int Noted(int error) {
+        if (error != 0 && journalError_ == 0) {
+            journalError_ = error;
+        }
+        return error;
+    }
+
     kestrava::RunObserver& progress_;
     kestrava::JournalWriter* journal_;
+    std::string journalPath_;
     int journalError_ = 0;
 };

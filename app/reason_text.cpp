@@ -22,7 +22,9 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
     using kestrava::Outcome;
     using kestrava::Reason;
     if (entry.outcome == Outcome::LeftOut) {
-        return ReasonText::tr("оставлено по выбору");
+        return entry.reason == Reason::OwnJournal
+                   ? ReasonText::tr("оставлено: это журнал самого переименования")
+                   : ReasonText::tr("оставлено по выбору");
     }
     if (entry.outcome == Outcome::NotReached) {
         return ReasonText::tr("не дошла очередь: переименование остановлено");
@@ -39,6 +41,8 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
         case Reason::SystemError:
             return ReasonText::tr("система отказала в переименовании (%1: %2)")
                 .arg(ErrnoName(entry.error), QString::fromLocal8Bit(std::strerror(entry.error)));
+        case Reason::OwnJournal:
+            return ReasonText::tr("это журнал самого переименования");
     }
     return {};
 }

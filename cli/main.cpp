@@ -35,9 +35,10 @@ int Fail(int status, const char* what, std::string_view path, const std::string&
 }
 
 // Progress on the terminal and the journal, wired to the run.
-class CliObserver final : public RunObserver {
+class CliObserver final : public RunObserver, public PlaceholderLog {
 public:
-    CliObserver(ProgressBar* bar, JournalWriter* journal) : bar_(bar), journal_(journal) {}
+    CliObserver(ProgressBar* bar, JournalWriter* journal, std::string journalPath)
+        : bar_(bar), journal_(journal), journalPath_(std::move(journalPath)) {}
 
     void SetMaximum(std::size_t maximum) override {
         if (bar_ != nullptr) {
@@ -54,18 +55,35 @@ public:
             return 0;
         }
         // Without its journal entries on disk the renames are not made at all.
-        const int error = journal_->Append(fs, handle, plan);
+        return Noted(journal_->Append(fs, handle, plan));
+    }
+    PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        return Noted(journal_->Reserved(name, placeholder));
+    }
+    bool OwnJournal(std::string& name, FileIdentity& identity) override {
+        if (journal_ == nullptr) {
+            return false;
+        }
+        // Should the journal be an entry of the directory, it bears its file name there.
+        name = journalPath_.substr(journalPath_.rfind('/') + 1);
+        identity = journal_->identity();
+        return true;
+    }
+
+    int journalError() const { return journalError_; }
+
+private:
+    int Noted(int error) {
         if (error != 0 && journalError_ == 0) {
             journalError_ = error;
         }
         return error;
     }
 
-    int journalError() const { return journalError_; }
-
-private:
     ProgressBar* bar_;
     JournalWriter* journal_;
+    std::string journalPath_;
     int journalError_ = 0;
 };
 
@@ -119,7 +137,8 @@ int RunRename(const Options& options) {
                         std::strerror(error));
         }
     }
-    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal);
+    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal,
+                         options.journalPath);
 
     // A preview is the very same run over a copy of the directory's names held in memory.
     MemoryFileSystem preview;

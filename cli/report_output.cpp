@@ -60,6 +60,8 @@ const char* ReasonText(Reason reason) {
             return "unusable_name";
         case Reason::SystemError:
             return "system_error";
+        case Reason::OwnJournal:
+            return "own_journal";
     }
     return "";
 }
@@ -174,7 +176,7 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
 void PrintRunEntryJson(std::FILE* out, const EntryReport& entry) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
-    if (entry.outcome == Outcome::NotRenamed) {
+    if (entry.outcome == Outcome::NotRenamed || entry.reason == Reason::OwnJournal) {
         line["reason"] = ReasonText(entry.reason);
         if (entry.reason == Reason::SystemError) {
             line["errno"] = entry.error;

@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,6 +155,12 @@ int JournalWriter::Create(const std::string& path, const std::string& directory)
     header += ToHex(directory);
     header += '\n';
     int error = WriteAll(fd_, header);
+    struct stat info {};
+    if (error == 0 && ::fstat(fd_, &info) != 0) {
+        error = errno;
+    }
+    identity_.device = info.st_dev;
+    identity_.inode = info.st_ino;
     if (error == 0 && ::fsync(fd_) != 0) {
         error = errno;
     }

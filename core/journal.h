@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_rename.h"
 #include "file_system.h"
 #include "no_replace_rename.h"
+#include "run_observer.h"
 
 namespace kestrava {
 
@@ -45,12 +45,17 @@ public:
     // to disk before anything is renamed onto it. Fails as Append does.
     int Reserved(std::string_view name, const FileIdentity& placeholder) override;
 
+    // The journal file's own device and inode, once created: a run in the directory that holds
+    // it must not rename it.
+    const FileIdentity& identity() const { return identity_; }
+
 private:
     int Write(const std::string& lines);
 
     int fd_ = -1;
     int appendError_ = 0;
     std::uint64_t volume_ = 0;
+    FileIdentity identity_;
 };
 
 enum class JournalRecord : std::uint8_t {

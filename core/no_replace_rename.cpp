@@ -72,15 +72,19 @@ int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const ch
         return error;
     }
     FileIdentity placeholder;
-    if (const int error = fs.Stat(handle, to, placeholder); error != 0) {
-        // Which entry bears `to` now is unknown: it is left as it is.
-        return error;
+    const int statError = fs.Stat(handle, to, placeholder);
+    if (statError != 0) {
+        placeholder = FileIdentity{};  // unknown: no entry matches it
     }
-    if (log != nullptr) {
-        if (const int error = log->Reserved(to, placeholder); error != 0) {
-            GiveUpPlaceholder(fs, handle, to, placeholder);
-            return error;
-        }
+    // Recorded even when its identity is unknown, so that the name is known to be the run's.
+    const int logError = log != nullptr ? log->Reserved(to, placeholder) : 0;
+    if (statError != 0) {
+        // Which entry bears `to` now is unknown: it is left as it is.
+        return statError;
+    }
+    if (logError != 0) {
+        GiveUpPlaceholder(fs, handle, to, placeholder);
+        return logError;
     }
     // Right before the rename: replaced or written to by another program, the name holds what
     // is not ours to replace; removed, it is in use by someone else.

@@ -10,7 +10,8 @@ namespace kestrava {
 
 // Told of each name the last resort reserves, before anything is renamed onto it, so that a
 // crash in between leaves a placeholder that can be found and removed. A nonzero errno gives
-// the name up again and leaves the entry as it was.
+// the name up again and leaves the entry as it was. The identity is all zero where the
+// placeholder could not be read back.
 class PlaceholderLog {
 public:
     virtual ~PlaceholderLog() = default;

@@ -139,6 +139,14 @@
         <source>система отказала в переименовании (%1: %2)</source>
         <translation>the system refused the rename (%1: %2)</translation>
     </message>
+    <message>
+        <source>оставлено: это журнал самого переименования</source>
+        <translation>left out: this is the renaming's own journal</translation>
+    </message>
+    <message>
+        <source>это журнал самого переименования</source>
+        <translation>this is the renaming's own journal</translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -256,6 +264,66 @@ Without a journal the old names cannot be put back. Rename without a way back?</
     <message>
         <source>Не переименовывать</source>
         <translation>Do not rename</translation>
+    </message>
+    <message>
+        <source>Том</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Том: диск или раздел, на котором лежит папка</source>
+        <translation>Volume: the disk or partition that holds the folder</translation>
+    </message>
+    <message>
+        <source>Папка</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Путь от корня до открытой папки и её подпапки; Enter открывает выбранную строку</source>
+        <translation>The path from the root to the open folder and its subfolders; Enter opens the selected line</translation>
+    </message>
+    <message>
+        <source>Переименовать файлы выбранного типа в открытой папке</source>
+        <translation>Rename the files of the chosen type in the open folder</translation>
+    </message>
+    <message>
+        <source>Формат файлов</source>
+        <translation>File format</translation>
+    </message>
+    <message>
+        <source>Какие файлы считать и переименовывать: mp3, ogg, wav, все аудио или все файлы</source>
+        <translation>Which files to count and rename: mp3, ogg, wav, all audio or all files</translation>
+    </message>
+    <message>
+        <source>Заменять %20 пробелом</source>
+        <translation>Turn %20 into a space</translation>
+    </message>
+    <message>
+        <source>Каждое %20 в имени файла станет пробелом</source>
+        <translation>Each %20 in a file name becomes a space</translation>
+    </message>
+    <message>
+        <source>Сайт программы</source>
+        <translation>The program's web site</translation>
+    </message>
+    <message>
+        <source>Ссылка: Enter открывает сайт в браузере</source>
+        <translation>Link: Enter opens the site in the browser</translation>
+    </message>
+    <message>
+        <source>Ход переименования</source>
+        <translation>Renaming progress</translation>
+    </message>
+    <message>
+        <source>Строка состояния</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>Число файлов выбранного типа: %1</source>
+        <translation>Number of files of the chosen type: %1</translation>
+    </message>
+    <message>
+        <source>Журнал перестал записываться (%1): файлы, которых в нём нет, не переименованы.</source>
+        <translation>The journal could no longer be written (%1): the files it does not hold were not renamed.</translation>
     </message>
 </context>
 <context>

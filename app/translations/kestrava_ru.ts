@@ -140,6 +140,14 @@
         <source>система отказала в переименовании (%1: %2)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>оставлено: это журнал самого переименования</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>это журнал самого переименования</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -254,6 +262,66 @@
     </message>
     <message>
         <source>Не переименовывать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Том</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Том: диск или раздел, на котором лежит папка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Путь от корня до открытой папки и её подпапки; Enter открывает выбранную строку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовать файлы выбранного типа в открытой папке</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Формат файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Какие файлы считать и переименовывать: mp3, ogg, wav, все аудио или все файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Заменять %20 пробелом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Каждое %20 в имени файла станет пробелом</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сайт программы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ссылка: Enter открывает сайт в браузере</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ход переименования</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Строка состояния</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Число файлов выбранного типа: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Журнал перестал записываться (%1): файлы, которых в нём нет, не переименованы.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

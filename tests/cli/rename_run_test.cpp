@@ -148,6 +148,22 @@ const RunCase kRunCases[] = {
      "'02 a.mp3': not renamed to 'a.mp3': an entry with the new name already exists\n"
      "1 renamed, 1 already clean, 1 not renamed\n"},
     {"EmptyDirectory", {"DIR"}, {}, {}, 0, "0 renamed, 0 already clean, 0 not renamed\n"},
+    {"OverlappingMasksMeetAnEntryOnce",
+     {"-s", "--mask", "*.mp3", "--mask", "*.MP3", "DIR"},
+     {"01%2002 Song.mp3", "03 Other.MP3"},
+     {" 02 Song.mp3", "Other.MP3"},
+     0,
+     "'01%2002 Song.mp3' -> ' 02 Song.mp3'\n"
+     "'03 Other.MP3' -> 'Other.MP3'\n"
+     "2 renamed, 0 already clean, 0 not renamed\n"},
+    {"OwnJournalInsideTheDirectoryLeftAlone",
+     {"-t", "all", "--journal", "DIR/01 undo.journal", "DIR"},
+     {"01 a.mp3"},
+     {"a.mp3", "01 undo.journal"},
+     0,
+     "'01 a.mp3' -> 'a.mp3'\n"
+     "'01 undo.journal': left alone: it is this run's journal\n"
+     "1 renamed, 0 already clean, 0 not renamed, 1 left out\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, RenameRun, ::testing::ValuesIn(kRunCases),

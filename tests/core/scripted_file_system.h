@@ -68,7 +68,7 @@ public:
 
     // A List fault yields the first entry, then stops with its error, as a read cut short.
     int ListEntries(int handle, const EntryVisitor& visit) override {
-        calls_.push_back("list");
+        Log("list");
         if (const Fault* fault = FindFault(Call::List, "")) {
             if (!entries().empty()) {
                 visit(entries().begin()->first);
@@ -157,9 +157,11 @@ private:
         return fault->error;
     }
 
-    void Log(std::string_view what, std::string_view a, std::string_view b = {}) {
+    void Log(std::string_view what, std::string_view a = {}, std::string_view b = {}) {
         std::string line(what);
-        line.append(" ").append(a);
+        if (!a.empty()) {
+            line.append(" ").append(a);
+        }
         if (!b.empty()) {
             line.append(" ").append(b);
         }
