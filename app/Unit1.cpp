@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,9 +24,8 @@
 #include "preview_dialog.h"
 #include "run_progress.h"
 #include "ui_Unit1.h"
-#include "undo.h"
-#include "undo_message.h"
 #include "volume_picker.h"
+#include "window_journals.h"
 #include "window_language.h"
 #include "window_settings.h"
 
@@ -52,16 +50,6 @@ std::string_view Bytes(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// A box that says what happened, its text plain (names may hold markup).
-void Fill(QMessageBox& box, const ClosingMessage& message) {
-    box.setIcon(message.icon);
-    box.setWindowTitle(message.title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message.text);
-    box.setDetailedText(message.details);
-    box.setWindowModality(Qt::ApplicationModal);
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -69,7 +57,7 @@ TForm1::TForm1(QWidget* parent)
       ui_(std::make_unique<Ui::TForm1>()),
       presentBox_([](QMessageBox& box) { box.exec(); }),
       presentDialog_([](QDialog& dialog) { dialog.exec(); }),
-      journals_(std::make_unique<JournalStore>(JournalStore::DefaultDirectory())) {
+      journals_(std::make_unique<WindowJournals>(JournalStore::DefaultDirectory(), presentBox_)) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -201,25 +189,8 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     // The journal is on disk before the first rename; without one the user decides.
     kestrava::JournalWriter journal;
     std::string journalPath;
-    if (const int error = journals_->Begin(directory.toStdString(), journal, journalPath);
-        error != 0) {
-        QMessageBox question;
-        Fill(question,
-             {QMessageBox::Warning,
-              tr("Warning"),
-              tr("Не удалось записать журнал в папку %1: %2.\n\nБез журнала прежние имена "
-                 "нельзя будет вернуть. Переименовать без возможности вернуть имена?")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(journals_->directory())),
-                       QString::fromLocal8Bit(std::strerror(error))),
-              {}});
-        QPushButton* anyway =
-            question.addButton(tr("Переименовать без журнала"), QMessageBox::AcceptRole);
-        QPushButton* no = question.addButton(tr("Не переименовывать"), QMessageBox::RejectRole);
-        question.setDefaultButton(no);
-        question.setEscapeButton(no);
-        if (!Asked(question, anyway)) {
-            return;
-        }
+    if (!journals_->Begin(directory, journal, journalPath)) {
+        return;
     }
 
     running_ = true;
@@ -230,11 +201,7 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
         kestrava::MasksOf(*type), options, observer);
     progress.Finish();
     running_ = false;
-    if (!journalPath.empty() && report.renamed() == 0) {
-        // Nothing to put back: the journal would only hide older runs from Ctrl+Z.
-        journals_->Remove(journalPath);
-        journalPath.clear();
-    }
+    journals_->End(report, journalPath);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     DirectoryListBox1->Rebuild();
@@ -247,74 +214,25 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
                       "не переименованы.")
                        .arg(QString::fromLocal8Bit(std::strerror(observer.journalError())));
     }
-    QMessageBox box;
-    Fill(box, message);
-    box.setStandardButtons(QMessageBox::Ok);
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(message.details);
+    box.setWindowModality(Qt::ApplicationModal);
     // Enter and Esc close the box; only a deliberate press puts the names back.
     QPushButton* undo =
         journalPath.empty() ? nullptr : box.addButton(tr("Вернуть имена"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    if (Asked(box, undo)) {
-        UndoRun(journalPath);
+    if (journals_->Asked(box, undo)) {
+        journals_->Undo(journalPath);
+        DirectoryListBox1->Rebuild();
+        ShowFileCount();
     }
 }
 
 void TForm1::UndoLastRun() {
-    if (running_) {
-        return;
+    if (!running_ && journals_->UndoNewest()) {
+        DirectoryListBox1->Rebuild();
+        ShowFileCount();
     }
-    const std::string journalPath = journals_->NewestNotUndone();
-    if (journalPath.empty()) {
-        QMessageBox box;
-        Fill(box, {QMessageBox::Information,
-                   QStringLiteral("Information"),
-                   tr("Отменять нечего: переименований, которые можно отменить, нет."),
-                   {}});
-        presentBox_(box);
-        return;
-    }
-    kestrava::Journal journal;
-    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(journalPath, journal);
-        read.problem != kestrava::JournalProblem::None) {
-        QMessageBox box;
-        Fill(box, DescribeRefusedJournal(journalPath, read));
-        presentBox_(box);
-        return;
-    }
-    QMessageBox question;
-    Fill(question,
-         {QMessageBox::Question, tr("Вернуть имена"), DescribeStoredRun(journalPath, journal), {}});
-    QPushButton* undo = question.addButton(tr("Вернуть имена"), QMessageBox::AcceptRole);
-    question.setEscapeButton(question.addButton(tr("Отмена"), QMessageBox::RejectRole));
-    question.setDefaultButton(undo);
-    if (Asked(question, undo)) {
-        UndoRun(journalPath);
-    }
-}
-
-void TForm1::UndoRun(const std::string& journalPath) {
-    kestrava::Journal journal;
-    QMessageBox box;
-    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(journalPath, journal);
-        read.problem != kestrava::JournalProblem::None) {
-        Fill(box, DescribeRefusedJournal(journalPath, read));
-        presentBox_(box);
-        return;
-    }
-    const kestrava::UndoReport report =
-        kestrava::UndoJournal(kestrava::SystemFileSystem(), journal);
-    // A directory that could not be opened saw no change: its run may be undone later.
-    if (report.directoryError == 0) {
-        journals_->MarkUndone(journalPath);
-    }
-    DirectoryListBox1->Rebuild();
-    ShowFileCount();
-    Fill(box, DescribeUndo(report, journal));
-    presentBox_(box);
-}
-
-bool TForm1::Asked(QMessageBox& box, const QAbstractButton* button) {
-    presentBox_(box);
-    return button != nullptr && box.clickedButton() == button;
 }

@@ -7,16 +7,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "file_types.h"
 #include "run_options.h"
 
 class DirectoryList;
 class HoldingProgressBar;
-class JournalStore;
 class LinkLabel;
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -26,6 +23,7 @@ class QMessageBox;
 class QPushButton;
 class QStatusBar;
 class VolumePicker;
+class WindowJournals;
 
 namespace Ui {
 class TForm1;
@@ -84,17 +82,12 @@ private:
     // Renames the entries of the chosen type in the current directory, leaving alone those
     // `options` leaves out, after writing the run's journal.
     void RunBatchRename(const kestrava::RunOptions& options);
-    // Puts back the names the journal at `journalPath` records, marks its run undone and says
-    // what came back and what did not.
-    void UndoRun(const std::string& journalPath);
-    // Shows `box` and tells whether `button` was the one pressed.
-    bool Asked(QMessageBox& box, const QAbstractButton* button);
     // The type whose entry the type list shows; none for a typed text that names no entry.
     std::optional<kestrava::FileType> SelectedType() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     BoxPresenter presentBox_;
     DialogPresenter presentDialog_;
-    std::unique_ptr<JournalStore> journals_;
+    std::unique_ptr<WindowJournals> journals_;
     bool running_ = false;
 };

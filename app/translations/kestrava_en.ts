@@ -234,36 +234,8 @@
         <translation>Could not read the folder: %1</translation>
     </message>
     <message>
-        <source>Warning</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Не удалось записать журнал в папку %1: %2.
-
-Без журнала прежние имена нельзя будет вернуть. Переименовать без возможности вернуть имена?</source>
-        <translation>Could not write the journal to the folder %1: %2.
-
-Without a journal the old names cannot be put back. Rename without a way back?</translation>
-    </message>
-    <message>
         <source>Вернуть имена</source>
         <translation>Put names back</translation>
-    </message>
-    <message>
-        <source>Отменять нечего: переименований, которые можно отменить, нет.</source>
-        <translation>Nothing to undo: there is no renaming that can be undone.</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Переименовать без журнала</source>
-        <translation>Rename without a journal</translation>
-    </message>
-    <message>
-        <source>Не переименовывать</source>
-        <translation>Do not rename</translation>
     </message>
     <message>
         <source>Том</source>
@@ -427,6 +399,45 @@ Nothing was renamed by it.</translation>
     <message>
         <source>Error</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>WindowJournals</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал в папку %1: %2.
+
+Без журнала прежние имена нельзя будет вернуть. Переименовать без возможности вернуть имена?</source>
+        <translation>Could not write the journal to the folder %1: %2.
+
+Without a journal the old names cannot be put back. Rename without a way back?</translation>
+    </message>
+    <message>
+        <source>Переименовать без журнала</source>
+        <translation>Rename without a journal</translation>
+    </message>
+    <message>
+        <source>Не переименовывать</source>
+        <translation>Do not rename</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Отменять нечего: переименований, которые можно отменить, нет.</source>
+        <translation>Nothing to undo: there is no renaming that can be undone.</translation>
+    </message>
+    <message>
+        <source>Вернуть имена</source>
+        <translation>Put names back</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

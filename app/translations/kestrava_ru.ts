@@ -235,33 +235,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Warning</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не удалось записать журнал в папку %1: %2.
-
-Без журнала прежние имена нельзя будет вернуть. Переименовать без возможности вернуть имена?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Вернуть имена</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отменять нечего: переименований, которые можно отменить, нет.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Переименовать без журнала</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Не переименовывать</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -419,6 +393,43 @@
     </message>
     <message>
         <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowJournals</name>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось записать журнал в папку %1: %2.
+
+Без журнала прежние имена нельзя будет вернуть. Переименовать без возможности вернуть имена?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовать без журнала</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не переименовывать</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отменять нечего: переименований, которые можно отменить, нет.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Вернуть имена</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Отмена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
