@@ -120,7 +120,7 @@ void TForm1::DirectoryListBox1Click() {
 }
 
 void TForm1::Button1Click() {
-    RunBatchRename({CheckBox1->isChecked(), {}});
+    RunBatchRename(ChosenOptions());
 }
 
 void TForm1::Button2Click() {
@@ -128,13 +128,20 @@ void TForm1::Button2Click() {
     if (!type || running_) {
         return;
     }
-    const kestrava::RunOptions options{CheckBox1->isChecked(), {}};
+    kestrava::RunOptions options = ChosenOptions();
     PreviewDialog dialog(this);
     dialog.Load(DirectoryListBox1->directory(), kestrava::MasksOf(*type), options);
     presentDialog_(dialog);
     if (dialog.result() == QDialog::Accepted) {
-        RunBatchRename({options.replaceEscapedSpaces, dialog.LeftOut()});
+        options.leftOut = dialog.LeftOut();
+        RunBatchRename(options);
     }
+}
+
+kestrava::RunOptions TForm1::ChosenOptions() const {
+    kestrava::RunOptions options;
+    options.replaceEscapedSpaces = CheckBox1->isChecked();
+    return options;
 }
 
 void TForm1::Label1Click() {

@@ -82,6 +82,9 @@ private:
     // Renames the entries of the chosen type in the current directory, leaving alone those
     // `options` leaves out, after writing the run's journal.
     void RunBatchRename(const kestrava::RunOptions& options);
+    // What the window's controls choose for a run, the same for the start button and the
+    // preview.
+    kestrava::RunOptions ChosenOptions() const;
     // The type whose entry the type list shows; none for a typed text that names no entry.
     std::optional<kestrava::FileType> SelectedType() const;
 
