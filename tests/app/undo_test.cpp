@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QLocale>
+#include <QProcess>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,27 @@ private slots:
         QVERIFY2(window.boxes[0].text.contains(QStringLiteral("20991231-235959-999.journal")),
                  qPrintable(window.boxes[0].text));
     }
+
+#ifdef KESTRAVA_CLI
+    void commandLineUndoesWindowRun() {
+        TempDirectory state;
+        TempDirectory directory;
+        directory.AddFile("01 - Intro.mp3");
+        OpenWindow window(directory.path(), state.path());
+        window.PressStart();
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"Intro.mp3"}));
+        const Names stored = StoreFiles(state);
+        QCOMPARE(stored.size(), std::size_t{1});
+
+        QProcess cli;
+        cli.start(QStringLiteral(KESTRAVA_CLI),
+                  {QStringLiteral("--undo"),
+                   QString::fromStdString(state.PathOf("kestrava/" + *stored.begin()))});
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"01 - Intro.mp3"}));
+    }
+#endif
 
     void storeKeepsNewestFiftyJournals() {
         TempDirectory state;
