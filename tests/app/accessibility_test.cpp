@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "Unit1.h"
 #include "temp_directory.h"
+#include "window_language.h"
 
 using kestrava::testing::TempDirectory;
 
@@ -63,6 +65,8 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Russian, as the program shows by default.
+    void initTestCase() { InstallWindowLanguage(QLocale(QLocale::Russian)); }
     void controlNames_data() {
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<QAccessible::Role>("role");

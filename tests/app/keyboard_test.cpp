@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "link_label.h"
 #include "temp_directory.h"
 #include "volume_picker.h"
+#include "window_language.h"
 #include "window_settings.h"
 
 using kestrava::testing::TempDirectory;
@@ -89,6 +91,8 @@ class KeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Russian, as the program shows by default.
+    void initTestCase() { InstallWindowLanguage(QLocale(QLocale::Russian)); }
     void cleanup() { QVERIFY(::chdir("/") == 0); }
 
     // Tab walks the controls top to bottom, then the link, and comes round again; every control
@@ -147,7 +151,7 @@ private slots:
         Press(Qt::Key_Return);
         QCOMPARE(form.DirectoryListBox1->directory(),
                  QByteArray::fromStdString(directory.PathOf("Album")));
-        QCOMPARE(form.Label2->text(), QStringLiteral("1 файлов"));
+        QCOMPARE(form.Label2->text(), QStringLiteral("1 файл"));
 
         // The start button comes next, then the type list, opened with Alt+Down.
         Press(Qt::Key_Tab);
@@ -163,7 +167,7 @@ private slots:
         Press(Qt::Key_Return);
         QTRY_VERIFY(!types->isVisible());
         QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("все аудио"));
-        QCOMPARE(form.Label2->text(), QStringLiteral("2 файлов"));
+        QCOMPARE(form.Label2->text(), QStringLiteral("2 файла"));
 
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
