@@ -1,5 +1,7 @@
 // A read-only TagLib stream over an open file descriptor, so that TagLib reads exactly the file
-// that was checked (no second lookup by name) and reads only the parts it asks for.
+// that was checked (no second lookup by name) and reads only the parts it asks for. TagLib asks
+// for many small pieces close together (a header, then the tag, then a frame after it), so each
+// read from the file fetches at least a block and later pieces inside it come from memory.
 #pragma once
 
 #include <taglib/tiostream.h>
@@ -25,9 +27,14 @@ public:
     long length() override { return size_; }
 
 private:
+    // Makes the bytes from `position_` on (up to `length` of them) the start of `window_`.
+    void Fetch(unsigned long length);
+
     int fd_;
     long size_;
     long position_ = 0;
+    TagLib::ByteVector window_;  // the bytes of the file from `windowStart_` on
+    long windowStart_ = 0;
 };
 
 }  // namespace kestrava

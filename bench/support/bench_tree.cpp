@@ -9,7 +9,8 @@
 
 namespace kestrava::bench {
 
-BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf) {
+BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf,
+                     std::string_view content) {
     const char* base = std::getenv("KESTRAVA_BENCH_DIR");
     std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-" + label + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -23,6 +24,11 @@ BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf) {
         nameBytes_ += name.size() + 1;
         const int fd = ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0) {
+            std::perror((path_ + "/" + name).c_str());
+            std::exit(1);
+        }
+        if (!content.empty() &&
+            ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
             std::perror((path_ + "/" + name).c_str());
             std::exit(1);
         }
