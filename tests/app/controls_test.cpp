@@ -163,7 +163,7 @@ private slots:
         }
         kestrava::RunObserver silent;
         const std::string_view masks[] = {"*.mp3"};
-        const kestrava::RunReport report = kestrava::RenameBatch(fs, "/", masks, false, silent);
+        const kestrava::RunReport report = kestrava::RenameBatch(fs, "/", masks, {}, silent);
         const ClosingMessage message = DescribeRun(report, "/");
         QCOMPARE(int(message.icon), icon);
         QCOMPARE(message.text, text);
@@ -174,7 +174,7 @@ private slots:
         kestrava::RunObserver silent;
         const std::string_view masks[] = {"*.mp3"};
         const kestrava::RunReport report = kestrava::RenameBatch(
-            kestrava::SystemFileSystem(), "/no/such/directory/", masks, false, silent);
+            kestrava::SystemFileSystem(), "/no/such/directory/", masks, {}, silent);
         const ClosingMessage message = DescribeRun(report, "/no/such/directory");
         QCOMPARE(message.icon, QMessageBox::Warning);
         QVERIFY2(message.text.startsWith(QStringLiteral("Готово!!!\nНе удалось прочитать папку "
