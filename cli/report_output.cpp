@@ -75,9 +75,25 @@ const char* UndoOutcomeText(UndoOutcome outcome) {
     return "";
 }
 
-void PrintRunEntryJson(std::FILE* out, const EntryReport& entry) {
+const char* KeptByText(KeptBy keptBy) {
+    switch (keptBy) {
+        case KeptBy::None:
+            return nullptr;
+        case KeptBy::Title:
+            return "title";
+        case KeptBy::Artist:
+            return "artist";
+    }
+    return nullptr;
+}
+
+void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
+    if (style.usedTags) {
+        const char* keptBy = KeptByText(entry.keptBy);
+        line["kept_by"] = keptBy == nullptr ? Json(nullptr) : Json(keptBy);
+    }
     if (entry.outcome == Outcome::NotRenamed) {
         line["reason"] = ReasonText(entry.reason);
         if (entry.reason == Reason::SystemError) {
@@ -122,7 +138,7 @@ std::string UncommonTotals(const RunReport& report) {
 void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& style) {
     for (std::size_t i = 0; i < report.size(); ++i) {
         if (style.json) {
-            PrintRunEntryJson(out, report[i]);
+            PrintRunEntryJson(out, report[i], style);
         } else {
             PrintRunEntryText(out, report[i], style);
         }

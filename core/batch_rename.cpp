@@ -7,6 +7,8 @@
 #include "directory_search.h"
 #include "name_cleaning.h"
 #include "no_replace_rename.h"
+#include "tag_aware_cleaning.h"
+#include "tag_reading.h"
 
 namespace kestrava {
 namespace {
@@ -66,6 +68,7 @@ struct MaskRun {
     FileSystem& fs;
     int handle;
     bool replaceEscapedSpaces;
+    const TagSource* tags;
     const LeftOutNames& leftOut;
     RunObserver& observer;
     Progress& progress;
@@ -94,10 +97,19 @@ struct MaskRun {
         NameList newNames;
         std::string newName;
         std::vector<bool> chosenToLeave(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            CleanFileName(entries[i], replaceEscapedSpaces, newName);
-            newNames.Add(newName);
-            chosenToLeave[i] = leftOut.Contains(entries[i]);
+        std::vector<KeptBy> keptBy;
+        // Tags are read only for a mask the run gets to.
+        if (tags != nullptr && !report.stopped()) {
+            keptBy = NameKeepingTags(entries, newNames);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                chosenToLeave[i] = leftOut.Contains(entries[i]);
+            }
+        } else {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                CleanFileName(entries[i], replaceEscapedSpaces, newName);
+                newNames.Add(newName);
+                chosenToLeave[i] = leftOut.Contains(entries[i]);
+            }
         }
         std::vector<RunReport::Result> results;
         results.reserve(entries.size());
@@ -111,7 +123,8 @@ struct MaskRun {
         }
         if (stoppedBefore || Stopped()) {
             results.assign(entries.size(), {Outcome::NotReached, Reason::None, 0});
-            report.AddAll(std::move(entries), std::move(newNames), std::move(results));
+            report.AddAll(std::move(entries), std::move(newNames), std::move(results),
+                          std::move(keptBy));
             return;
         }
 
@@ -146,7 +159,33 @@ struct MaskRun {
             results.push_back(
                 RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
         }
-        report.AddAll(std::move(entries), std::move(newNames), std::move(results));
+        report.AddAll(std::move(entries), std::move(newNames), std::move(results),
+                      std::move(keptBy));
+    }
+
+    // The new names when tags may keep digits: only names the default rule would strip are
+    // worth a look at their tags, and those are all read at once.
+    std::vector<KeptBy> NameKeepingTags(const NameList& entries, NameList& newNames) {
+        std::vector<std::size_t> stripped;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (StripChars.find(entries[i].front()) != std::string_view::npos) {
+                stripped.push_back(i);
+            }
+        }
+        const std::vector<EntryTags> tagsRead = ReadTagsOf(*tags, entries, stripped);
+        std::vector<KeptBy> keptBy(entries.size(), KeptBy::None);
+        std::string newName;
+        std::size_t next = 0;  // the first of `stripped` not yet named
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (next < stripped.size() && stripped[next] == i) {
+                keptBy[i] = CleanFileNameKeepingTags(entries[i], tagsRead[next++],
+                                                     replaceEscapedSpaces, newName);
+            } else {
+                CleanFileName(entries[i], replaceEscapedSpaces, newName);
+            }
+            newNames.Add(newName);
+        }
+        return keptBy;
     }
 
     RunReport::Result RenameOne(std::string_view name, const char* cName, std::string_view newName,
@@ -190,7 +229,8 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         ~Closer() { fs.CloseDirectory(handle); }
     } closer{fs, handle};
     const LeftOutNames leftOut(options.leftOut);
-    MaskRun run{fs, handle, options.replaceEscapedSpaces, leftOut, observer, progress, report};
+    MaskRun run{fs,       handle, options.replaceEscapedSpaces, options.tags, leftOut, observer,
+                progress, report};
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {
             run.Run(mask);
