@@ -85,10 +85,16 @@ const TagFileCase kTagFileCases[] = {
      "5'nizza - Солдат.flac", KeptBy::Artist},
     {"WavInfoChunk", "06 - 24 Hours.wav", "", Bytes(testing::WavWithInfo("24 Hours", "")),
      "24 Hours.wav", KeptBy::Title},
+    {"WavId3Chunk", "06_2Pac - Changes.wav", "",
+     Bytes(testing::WavWithId3Chunk(
+         testing::Id3v2Tag({{"TIT2", Latin1("Changes")}, {"TPE1", Latin1("2Pac")}}))),
+     "2Pac - Changes.wav", KeptBy::Artist},
     {"TaglessWav", "11 - 7 Seconds.wav", "", Bytes(testing::WavWithInfo("", "")), "Seconds.wav",
      KeptBy::None},
     {"ContentNotExtension", "13 - 22.mp3", "sox vorbiscomment", Vorbis("22", ""), "22.mp3",
      KeptBy::Title},
+    {"Mp4Atoms", "04 - 99 Problems.m4a", "", Bytes(testing::Mp4WithTags("99 Problems", "Jay-Z")),
+     "99 Problems.m4a", KeptBy::Title},
     {"HandMadeId3v2", "01 - 24 Hours.mp3", "", Bytes(kTitle24 + testing::MpegFrames()),
      "24 Hours.mp3", KeptBy::Title},
     {"Utf16Cyrillic", "02 - 9 рота.mp3", "",
@@ -130,9 +136,8 @@ const TagFileCase kTagFileCases[] = {
      [](TempDirectory& dir, const std::string& name) { dir.AddSymlink(name, "gone"); }, ".mp3",
      KeptBy::None},
     {"FifoDoesNotBlock", "17 - 8.mp3", "",
-     [](TempDirectory& dir, const std::string& name) {
-         ASSERT_EQ(::mkfifo(dir.PathOf(name).c_str(), 0644), 0);
-     },
+     [](TempDirectory& dir,
+        const std::string& name) { ASSERT_EQ(::mkfifo(dir.PathOf(name).c_str(), 0644), 0); },
      ".mp3", KeptBy::None},
 };
 

@@ -54,6 +54,27 @@ std::string RiffChunk(std::string_view id, std::string_view body) {
     return chunk;
 }
 
+std::string Mp4Box(std::string_view type, std::string_view payload) {
+    return BigEndian32(static_cast<std::uint32_t>(8 + payload.size())) + std::string(type) +
+           std::string(payload);
+}
+
+// An iTunes-style item: its value in a "data" atom of type 1 (UTF-8 text).
+std::string Mp4TextItem(std::string_view type, std::string_view text) {
+    return Mp4Box(type, Mp4Box("data", BigEndian32(1) + BigEndian32(0) + std::string(text)));
+}
+
+// A mono 16-bit PCM wav with `tagChunks` after its samples.
+std::string Wav(std::string_view tagChunks) {
+    // PCM, one channel, 8000 Hz, 16 bits.
+    const std::string format = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(8000, 4) +
+                               LittleEndian(16000, 4) + LittleEndian(2, 2) + LittleEndian(16, 2);
+    const std::string chunks = RiffChunk("fmt ", format) +
+                               RiffChunk("data", std::string(1600, '\0')) + std::string(tagChunks);
+    return "RIFF" + LittleEndian(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" +
+           chunks;
+}
+
 // Made under a plain scratch name by the tools, then given its real name.
 template <typename Make>
 void AddByTools(TempDirectory& directory, std::string_view name, Make make) {
@@ -91,11 +112,12 @@ std::string Id3v2Tag(std::initializer_list<Id3v2Frame> frames) {
            SynchSafe32(static_cast<std::uint32_t>(body.size())) + body;
 }
 
+std::string WavWithId3Chunk(std::string_view id3v2) {
+    return Wav(RiffChunk("id3 ", id3v2));
+}
+
 std::string WavWithInfo(std::string_view title, std::string_view artist) {
-    // PCM, one channel, 8000 Hz, 16 bits.
-    const std::string format = LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(8000, 4) +
-                               LittleEndian(16000, 4) + LittleEndian(2, 2) + LittleEndian(16, 2);
-    std::string chunks = RiffChunk("fmt ", format) + RiffChunk("data", std::string(1600, '\0'));
+    std::string chunks;
     if (!title.empty() || !artist.empty()) {
         std::string info = "INFO";
         if (!title.empty()) {
@@ -106,8 +128,26 @@ std::string WavWithInfo(std::string_view title, std::string_view artist) {
         }
         chunks += RiffChunk("LIST", info);
     }
-    return "RIFF" + LittleEndian(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" +
-           chunks;
+    return Wav(chunks);
+}
+
+std::string Mp4WithTags(std::string_view title, std::string_view artist) {
+    std::string items;
+    if (!title.empty()) {
+        items += Mp4TextItem("\xA9nam", title);
+    }
+    if (!artist.empty()) {
+        items += Mp4TextItem(
+            "\xA9"
+            "ART",
+            artist);
+    }
+    const std::string handler =
+        Mp4Box("hdlr", BigEndian32(0) + BigEndian32(0) + "mdirappl" + std::string(9, '\0'));
+    // "meta" is a full atom: a version and flags come before its children.
+    const std::string meta = Mp4Box("meta", BigEndian32(0) + handler + Mp4Box("ilst", items));
+    return Mp4Box("ftyp", "M4A " + BigEndian32(0) + "M4A mp42isom") +
+           Mp4Box("moov", Mp4Box("udta", meta));
 }
 
 void AddMpegTaggedByTool(TempDirectory& directory, std::string_view name, std::string_view title,

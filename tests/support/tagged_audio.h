@@ -24,6 +24,12 @@ struct Id3v2Frame {
 std::string Id3v2Tag(std::initializer_list<Id3v2Frame> frames);
 // A mono 16-bit PCM wav; with a LIST/INFO chunk naming INAM and IART when either is non-empty.
 std::string WavWithInfo(std::string_view title, std::string_view artist);
+// The same wav with an "id3 " chunk holding `id3v2` (see Id3v2Tag) instead.
+std::string WavWithId3Chunk(std::string_view id3v2);
+
+// An MP4 (m4a) holding only the atoms that carry tags: ftyp, then moov/udta/meta/ilst with the
+// title and artist items that are non-empty.
+std::string Mp4WithTags(std::string_view title, std::string_view artist);
 
 // MpegFrames tagged by the id3v2 tool: an ID3v1 tag only when `id3v1`, else an ID3v2 tag only.
 void AddMpegTaggedByTool(TempDirectory& directory, std::string_view name, std::string_view title,
