@@ -20,7 +20,8 @@ class TagSource {
 public:
     virtual ~TagSource() = default;
     // Fills `tags` for the entry `name` of the run's directory; false when the entry has no
-    // readable tags (not a regular file, not audio, damaged, gone...).
+    // readable tags (not a regular file, not audio, damaged, gone...). Called from several
+    // threads at once, for different names.
     virtual bool Read(std::string_view name, EntryTags& tags) const = 0;
 };
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 #include "descriptor_stream.h"
 
