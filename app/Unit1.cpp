@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -71,6 +72,8 @@ TForm1::TForm1(QWidget* parent)
         control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
     }
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
+    // A screen reader reaches the type list's text field on its own: it bears the list's name.
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
 
     connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
@@ -132,6 +135,8 @@ void TForm1::ShowFileCount() {
                                             kestrava::MasksOf(*type))
              : kestrava::MatchCount{0, 0};
     Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
+    // A screen reader speaks a label's name alone: the name carries the number and its meaning.
+    Label2->setAccessibleName(QStringLiteral("Число файлов выбранного типа: %1").arg(found.count));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
     Label2->setToolTip(found.error == 0

@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "directory_list.h"
 #include "holding_progress_bar.h"
+#include "link_label.h"
 #include "temp_directory.h"
 
 class WindowPicture : public QObject {
@@ -32,6 +33,14 @@ private slots:
         QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(286, 371));
         QVERIFY(picture.save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window.png")));
         qInfo("pictures in %s", KESTRAVA_PICTURES);
+
+        // Where Tab has gone shows on the link too, which a label would not draw by itself.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.focusWidget(), Qt::Key_Backtab);
+        QVERIFY(form.Label1->hasFocus());
+        QVERIFY(
+            form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-link-focus.png")));
 
         directory.AddFile("04 - Intro.mp3");
         bool saved = false;
