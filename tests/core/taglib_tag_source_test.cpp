@@ -1,12 +1,18 @@
 // Tags read from real files, and the name the tag-aware rule gives each: the files are made by
 // other tools (or byte by byte), damaged ones included, and no file may change by being read.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "name_cleaning.h"
 #include "tag_aware_cleaning.h"
@@ -185,16 +191,68 @@ TEST_P(TagLibTagSourceTest, KeepsWhatTheFileTagsNameAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, TagLibTagSourceTest, ::testing::ValuesIn(kTagFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(TagLibTagSourceTest, FileWithoutReadPermissionFallsBack) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "running as root, which reads a file whatever its permissions";
+// Whether each name has tags, read by a process that is not root: root reads any file, so as
+// root the reading runs in a child that has become "nobody".
+std::vector<bool> HasTagsWithoutPrivileges(const std::string& directory,
+                                           const std::vector<std::string>& names) {
+    const auto readAll = [&] {
+        const TagLibTagSource source(directory);
+        std::vector<bool> found;
+        for (const std::string& name : names) {
+            EntryTags tags;
+            found.push_back(source.Read(name, tags));
+        }
+        return found;
+    };
+    if (::geteuid() != 0) {
+        return readAll();
     }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+            ::_exit(1);
+        }
+        std::string answer;
+        for (const bool found : readAll()) {
+            answer += found ? '1' : '0';
+        }
+        const bool written = ::write(channel[1], answer.data(), answer.size()) ==
+                             static_cast<ssize_t>(answer.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string answer(names.size(), '?');
+    const bool read =
+        ::read(channel[0], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child that dropped root failed";
+    std::vector<bool> found;
+    for (const char c : answer) {
+        found.push_back(c == '1');
+    }
+    return found;
+}
+
+TEST(TagLibTagSourceTest, FileWithoutReadPermissionFallsBack) {
     TempDirectory dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the directory itself stays readable
     dir.AddFile("01 - 24 Hours.mp3", kTitle24 + testing::MpegFrames());
-    ASSERT_EQ(::chmod(dir.PathOf("01 - 24 Hours.mp3").c_str(), 0), 0);
-    EntryTags tags;
-    EXPECT_FALSE(TagLibTagSource(dir.path()).Read("01 - 24 Hours.mp3", tags));
-    EXPECT_TRUE(tags.title.empty());
+    dir.AddFile("02 - 24 Hours.mp3", kTitle24 + testing::MpegFrames());
+    ASSERT_EQ(::chmod(dir.PathOf("02 - 24 Hours.mp3").c_str(), 0), 0);
+    EXPECT_EQ(HasTagsWithoutPrivileges(dir.path(), {"01 - 24 Hours.mp3", "02 - 24 Hours.mp3"}),
+              (std::vector<bool>{true, false}));
 }
 
 TEST(TagLibTagSourceTest, MissingDirectoryOrEntryHasNoTags) {
