@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <taglib/apetag.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
@@ -65,9 +68,8 @@ Format SniffFormat(const TagLib::ByteVector& head) {
     return Format::Unknown;
 }
 
-// Keeps the first non-empty value met: `tag` may be the second place to look.
 void Take(const TagLib::String& value, std::string& into) {
-    if (!into.empty() || value.isEmpty()) {
+    if (value.isEmpty()) {
         return;
     }
     std::string utf8 = value.to8Bit(true);
@@ -78,9 +80,16 @@ void Take(const TagLib::String& value, std::string& into) {
     into = std::move(utf8);
 }
 
+// Fills what is still empty: a file may hold more than one tag, and the first one that has a
+// value gives it.
 void TakeFrom(const TagLib::Tag* tag, EntryTags& tags) {
-    if (tag != nullptr) {
+    if (tag == nullptr) {
+        return;
+    }
+    if (tags.title.empty()) {
         Take(tag->title(), tags.title);
+    }
+    if (tags.artist.empty()) {
         Take(tag->artist(), tags.artist);
     }
 }
@@ -93,9 +102,11 @@ void ReadTags(TagLib::IOStream& stream, EntryTags& tags) {
         case Format::Unknown:
             return;
         case Format::Mpeg: {
-            // tag() looks at ID3v2, then APE, then ID3v1.
-            const TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-            TakeFrom(file.tag(), tags);
+            // In the order of tag(), which would ask each tag for each value twice.
+            TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+            TakeFrom(file.ID3v2Tag(), tags);
+            TakeFrom(file.APETag(), tags);
+            TakeFrom(file.ID3v1Tag(), tags);
             return;
         }
         case Format::OggVorbis: {
