@@ -12,6 +12,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/tag.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <unistd.h>
@@ -94,6 +95,34 @@ void TakeFrom(const TagLib::Tag* tag, EntryTags& tags) {
     }
 }
 
+// An ID3v2 text frame may hold several values, separated by NULs, which title() and artist()
+// join with spaces; the name can only hold one of them, the first.
+TagLib::String FirstValue(const TagLib::ID3v2::Tag& tag, const char* frameId) {
+    const TagLib::ID3v2::FrameListMap& frames = tag.frameListMap();
+    const auto found = frames.find(TagLib::ByteVector(frameId));
+    if (found == frames.end() || found->second.isEmpty()) {
+        return {};
+    }
+    const TagLib::ID3v2::Frame* frame = found->second.front();
+    if (const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
+        const TagLib::StringList values = text->fieldList();
+        return values.isEmpty() ? TagLib::String() : values.front();
+    }
+    return frame->toString();
+}
+
+void TakeFromId3v2(const TagLib::ID3v2::Tag* tag, EntryTags& tags) {
+    if (tag == nullptr) {
+        return;
+    }
+    if (tags.title.empty()) {
+        Take(FirstValue(*tag, "TIT2"), tags.title);
+    }
+    if (tags.artist.empty()) {
+        Take(FirstValue(*tag, "TPE1"), tags.artist);
+    }
+}
+
 void ReadTags(TagLib::IOStream& stream, EntryTags& tags) {
     const TagLib::ByteVector head = stream.readBlock(64);
     stream.seek(0);
@@ -104,7 +133,7 @@ void ReadTags(TagLib::IOStream& stream, EntryTags& tags) {
         case Format::Mpeg: {
             // In the order of tag(), which would ask each tag for each value twice.
             TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-            TakeFrom(file.ID3v2Tag(), tags);
+            TakeFromId3v2(file.ID3v2Tag(), tags);
             TakeFrom(file.APETag(), tags);
             TakeFrom(file.ID3v1Tag(), tags);
             return;
@@ -127,7 +156,7 @@ void ReadTags(TagLib::IOStream& stream, EntryTags& tags) {
         case Format::Wav: {
             // A wav file may carry an id3 chunk, an INFO chunk or both; the id3 chunk comes first.
             const TagLib::RIFF::WAV::File file(&stream, false);
-            TakeFrom(file.ID3v2Tag(), tags);
+            TakeFromId3v2(file.ID3v2Tag(), tags);
             TakeFrom(file.InfoTag(), tags);
             return;
         }

@@ -95,6 +95,12 @@ const TagFileCase kTagFileCases[] = {
      Bytes(testing::WavWithId3Chunk(
          testing::Id3v2Tag({{"TIT2", Latin1("Changes")}, {"TPE1", Latin1("2Pac")}}))),
      "2Pac - Changes.wav", KeptBy::Artist},
+    {"EmbeddedNulEndsTheValue", "04 - 5 Stars.wav", "",
+     Bytes(testing::WavWithInfo(std::string("5\0Stars", 7), "")), "5 Stars.wav", KeptBy::Title},
+    {"EmbeddedNulInId3v2", "04 - 5 Stars.mp3", "",
+     Bytes(testing::Id3v2Tag({{"TIT2", Latin1(std::string("5 Stars\0junk", 12))}}) +
+           testing::MpegFrames()),
+     "5 Stars.mp3", KeptBy::Title},
     {"TaglessWav", "11 - 7 Seconds.wav", "", Bytes(testing::WavWithInfo("", "")), "Seconds.wav",
      KeptBy::None},
     {"ContentNotExtension", "13 - 22.mp3", "sox vorbiscomment", Vorbis("22", ""), "22.mp3",
