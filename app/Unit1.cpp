@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -76,6 +77,9 @@ TForm1::TForm1(QWidget* parent)
     connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
             &TForm1::DirectoryListBox1Change);
     connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
+    // Said once the list has settled, not from inside whatever noticed the loss.
+    connect(DirectoryListBox1, &DirectoryList::directoryGone, this, &TForm1::SayDirectoryGone,
+            Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
     // The count always matches the type shown: a chosen or typed type counts at once.
@@ -115,6 +119,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running_) {
+        DirectoryListBox1->Revisit();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::SayDirectoryGone(const QByteArray& gone) {
+    PresentBox(
+        QMessageBox::Warning, QStringLiteral("Warning"),
+        QStringLiteral("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+                       "существующая папка: %2.")
+            .arg(QFile::decodeName(gone), QFile::decodeName(DirectoryListBox1->directory())));
+}
+
+void TForm1::PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& details) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
+}
+
 int TForm1::SelectedTypeRow() const {
     return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
 }
@@ -151,9 +179,5 @@ void TForm1::RunBatchRename() {
     ShowFileCount();
 
     const ClosingMessage message = DescribeRun(report, directory);
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setDetailedText(message.details);
-    box.setWindowModality(Qt::ApplicationModal);
-    presentBox_(box);
+    PresentBox(message.icon, message.title, message.text, message.details);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QStatusBar;
 class VolumePicker;
@@ -62,9 +62,15 @@ public slots:
 protected:
     // The window cannot be closed while a run works.
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window, the directory list checks that its directory is still there.
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowFileCount();
+    // Says that the directory list left `gone`, which no longer exists.
+    void SayDirectoryGone(const QByteArray& gone);
+    void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    const QString& details = {});
     void RunBatchRename();
     // The type row of the type list's text, or -1 when the text names no entry.
     int SelectedTypeRow() const;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,13 +62,19 @@ public:
 
     // The line of the directory list that shows `text`, or -1.
     int LineOf(const QString& text) const {
-        const auto found = form.DirectoryListBox1->findItems(text, Qt::MatchExactly);
-        return found.isEmpty() ? -1 : form.DirectoryListBox1->row(found.first());
+        const DirectoryList* list = form.DirectoryListBox1;
+        for (int line = 0; line < list->count(); ++line) {
+            if (list->TextOfLine(line) == text) {
+                return line;
+            }
+        }
+        return -1;
     }
     QPoint CentreOf(int line) const {
         DirectoryList* list = form.DirectoryListBox1;
-        list->scrollToItem(list->item(line));
-        return list->visualItemRect(list->item(line)).center();
+        const QModelIndex index = list->model()->index(line, 0);
+        list->scrollTo(index);
+        return list->visualRect(index).center();
     }
     void Click(int line) {
         QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {}, CentreOf(line));
@@ -230,6 +237,58 @@ private slots:
         QCOMPARE(window.Directory(), Bytes(directory.path()));
         QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
         QCOMPARE(changes.count(), 2);
+    }
+
+    // Many subdirectories, made in no particular order, are listed as a person reads them, and
+    // one far down the list opens as any other.
+    void manySubdirectoriesSortedAndOpened() {
+        constexpr int kArtists = 500;
+        TempDirectory directory;
+        for (int i = kArtists; i >= 1; i -= 2) {
+            directory.AddDirectory("Artist " + std::to_string(i));
+        }
+        for (int i = 1; i <= kArtists; i += 2) {
+            directory.AddDirectory("artist " + std::to_string(i));
+        }
+        directory.AddFile("artist 499/01 a.mp3");
+        OpenWindow window(directory.path());
+        const DirectoryList* list = window.form.DirectoryListBox1;
+        const int first = list->CurrentDirectoryRow() + 1;
+        QCOMPARE(list->count(), first + kArtists);
+        for (int i = 1; i <= kArtists; ++i) {
+            const QString expected =
+                QStringLiteral("%1 %2").arg(i % 2 ? "artist" : "Artist").arg(i);
+            QCOMPARE(list->TextOfLine(first + i - 1), expected);
+        }
+        window.DoubleClick(window.LineOf("artist 499"));
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("artist 499")));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
+    }
+
+    // The directory shown is removed (as when its stick is pulled out): opening the volume
+    // list moves the list to the nearest existing parent, recounts, and says so.
+    void vanishedDirectoryMovesListToParent() {
+        TempDirectory directory;
+        directory.AddFile("01 a.mp3");
+        directory.AddDirectory("stick");
+        directory.AddDirectory("stick/Album");
+        OpenWindow window(directory.path() + "/stick/Album");
+        QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
+        QVERIFY(::chdir("/") == 0);
+        std::filesystem::remove_all(directory.PathOf("stick"));
+
+        window.form.DriveComboBox1->showPopup();
+        window.form.DriveComboBox1->hidePopup();
+        QCOMPARE(window.Directory(), Bytes(directory.path()));
+        QCOMPARE(window.Count(), QStringLiteral("1 файлов"));
+        QTRY_COMPARE(window.boxes.size(), std::size_t{1});
+        QCOMPARE(window.boxes.front().icon, QMessageBox::Warning);
+        QCOMPARE(window.boxes.front().text,
+                 QStringLiteral("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+                                "существующая папка: %2.")
+                     .arg(QString::fromStdString(directory.PathOf("stick/Album")),
+                          QString::fromStdString(directory.path())));
     }
 
     void selectingLineResetsProgressOnly() {
