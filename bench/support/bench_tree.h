@@ -11,9 +11,12 @@ namespace kestrava::bench {
 // The name of the entry numbered `index`.
 using NameOf = std::function<std::string(int index)>;
 
+// What a tree's entries are.
+enum class Made { Files, Directories };
+
 class BenchTree {
 public:
-    BenchTree(const char* label, int entries, const NameOf& nameOf);
+    BenchTree(const char* label, int entries, const NameOf& nameOf, Made made = Made::Files);
     ~BenchTree();
     BenchTree(const BenchTree&) = delete;
     BenchTree& operator=(const BenchTree&) = delete;
