@@ -143,13 +143,22 @@ void TForm1::PresentBox(QMessageBox::Icon icon, const QString& title, const QStr
     presentBox_(box);
 }
 
-int TForm1::SelectedTypeRow() const {
-    return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+std::optional<kestrava::FileType> TForm1::SelectedType() const {
+    // The type list holds the types in the order of FileType.
+    const int index = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+    if (index < 0 || index >= kestrava::kFileTypeCount) {
+        return std::nullopt;
+    }
+    return static_cast<kestrava::FileType>(index);
 }
 
 void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
-    const kestrava::MatchCount found = kestrava::CountMatchingFiles(path, SelectedTypeRow());
+    const std::optional<kestrava::FileType> type = SelectedType();
+    const kestrava::MatchCount found =
+        type ? kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
+                                            kestrava::MasksOf(*type))
+             : kestrava::MatchCount{0, 0};
     Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
@@ -161,16 +170,17 @@ void TForm1::ShowFileCount() {
 }
 
 void TForm1::RunBatchRename() {
-    const int row = SelectedTypeRow();
-    if (row < 0 || running_) {
+    const std::optional<kestrava::FileType> type = SelectedType();
+    if (!type || running_) {
         return;
     }
     const QByteArray directory = DirectoryListBox1->directory();
     running_ = true;
     RunProgress progress(*ProgressBar1);
+    const kestrava::RunOptions options{CheckBox1->isChecked(), {}};
     const kestrava::RunReport report = kestrava::RenameBatch(
         kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOfRow(row), CheckBox1->isChecked(), progress);
+        kestrava::MasksOf(*type), options, progress);
     progress.Finish();
     running_ = false;
 

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "file_types.h"
 
 class DirectoryList;
 class HoldingProgressBar;
@@ -73,7 +76,8 @@ private:
                     const QString& details = {});
     void RunBatchRename();
     // The type row of the type list's text, or -1 when the text names no entry.
-    int SelectedTypeRow() const;
+    // The type whose entry the type list shows; none for a typed text that names no entry.
+    std::optional<kestrava::FileType> SelectedType() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     BoxPresenter presentBox_;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cstring>
 
+#include "reason_text.h"
+
 namespace {
 
 // A box with 100,000 detail lines takes long to lay out and nobody reads it to the end.
@@ -21,8 +23,7 @@ QString NotRenamedLines(const kestrava::RunReport& report) {
             continue;
         }
         lines << QStringLiteral("%1 → %2: %3")
-                     .arg(Decoded(entry.name), Decoded(entry.newName),
-                          QString::fromStdString(kestrava::DescribeReason(entry)));
+                     .arg(Decoded(entry.name), Decoded(entry.newName), DescribeReason(entry));
         ++listed;
     }
     if (report.notRenamed() > listed) {
@@ -47,6 +48,13 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
     text << QStringLiteral("Переименовано: %1, не переименовано: %2.")
                 .arg(report.renamed())
                 .arg(report.notRenamed());
+    if (report.leftOut() != 0) {
+        text << QStringLiteral("Оставлено по выбору: %1.").arg(report.leftOut());
+    }
+    if (report.stopped()) {
+        text << QStringLiteral("Переименование остановлено, не дошла очередь: %1.")
+                    .arg(report.notReached());
+    }
     return {QMessageBox::Warning, QStringLiteral("Warning"), text.join('\n'),
             NotRenamedLines(report)};
 }

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "batch_rename.h"
+#include "run_report.h"
 
 struct ClosingMessage {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -13,6 +13,6 @@ struct ClosingMessage {
     QString details;  // each entry not renamed and why; empty when all went well
 };
 
-// Information when every entry met was renamed or already clean; a warning with the tally and
-// the details otherwise. `directory` names the directory in the text when it could not be read.
+// Information when every entry met was renamed, already clean or left out; a warning with the tally
+// and the details otherwise. `directory` names the directory in the text when it could not be read.
 ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& directory);

@@ -3,7 +3,7 @@
 
 #include <QElapsedTimer>
 
-#include "batch_rename.h"
+#include "run_observer.h"
 
 class HoldingProgressBar;
 

@@ -129,8 +129,8 @@ int RunRename(const Options& options) {
         }
     }
     FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
-    const RunReport report =
-        RenameBatch(fs, directory, masks, options.replaceEscapedSpaces, observer);
+    const RunOptions runOptions{options.replaceEscapedSpaces, {}};
+    const RunReport report = RenameBatch(fs, directory, masks, runOptions, observer);
     if (bar) {
         bar->Clear();
     }

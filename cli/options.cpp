@@ -11,11 +11,14 @@
 namespace kestrava::cli {
 namespace {
 
-// The window's type list, in its order, under names that are easy to type.
-const std::map<std::string, int>& TypeRows() {
-    static const std::map<std::string, int> rows{
-        {"mp3", 0}, {"ogg", 1}, {"wav", 2}, {"audio", 3}, {"all", 4}};
-    return rows;
+// The window's type list, under names that are easy to type.
+const std::map<std::string, FileType>& TypeWords() {
+    static const std::map<std::string, FileType> types{{"mp3", FileType::Mp3},
+                                                       {"ogg", FileType::Ogg},
+                                                       {"wav", FileType::Wav},
+                                                       {"audio", FileType::AllAudio},
+                                                       {"all", FileType::AllFiles}};
+    return types;
 }
 
 constexpr const char* kFooter = R"(
@@ -57,7 +60,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("DIR", options.directory, "The directory to tidy (default: the current one)");
     auto* typeOption =
         app.add_option("-t,--type", type, "Which entries: mp3, ogg, wav, audio (all three) or all")
-            ->check(CLI::IsMember(TypeRows()));
+            ->check(CLI::IsMember(TypeWords()));
     auto* maskOption = app.add_option("--mask", options.masks,
                                       "Instead of --type: a mask such as '*.flac' (repeatable)")
                            ->allow_extra_args(false)
@@ -104,7 +107,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             }
         }
     } else {
-        for (const std::string_view mask : MasksOfRow(TypeRows().at(type))) {
+        for (const std::string_view mask : MasksOf(TypeWords().at(type))) {
             if (!mask.empty()) {
                 options.masks.emplace_back(mask);
             }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "name_escaping.h"
+#include "reason_text.h"
 
 namespace kestrava::cli {
 namespace {
@@ -38,6 +39,10 @@ const char* OutcomeText(Outcome outcome) {
             return "already_clean";
         case Outcome::NotRenamed:
             return "not_renamed";
+        case Outcome::LeftOut:
+            return "left_out";
+        case Outcome::NotReached:
+            return "not_reached";
     }
     return "";
 }
@@ -78,7 +83,9 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry) {
         if (entry.reason == Reason::SystemError) {
             line["errno"] = entry.error;
         }
-        line["message"] = DescribeReason(entry);
+    }
+    if (const std::string message = DescribeReason(entry); !message.empty()) {
+        line["message"] = message;
     }
     PrintJsonLine(out, line);
 }
@@ -91,7 +98,23 @@ void PrintRunEntryText(std::FILE* out, const EntryReport& entry, const OutputSty
         PrintTextLine(out, QuotedForTerminal(entry.name) +
                                (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +
                                QuotedForTerminal(entry.newName) + ": " + DescribeReason(entry));
+    } else if ((entry.outcome == Outcome::LeftOut && !style.quiet) ||
+               entry.outcome == Outcome::NotReached) {
+        PrintTextLine(out, QuotedForTerminal(entry.name) + ": " + DescribeReason(entry));
     }
+}
+
+// The outcomes only some runs have (a stopped run has entries not reached), after the
+// summary's usual three: empty for other runs.
+std::string UncommonTotals(const RunReport& report) {
+    std::string text;
+    if (report.leftOut() != 0) {
+        text += ", " + std::to_string(report.leftOut()) + " left out";
+    }
+    if (report.notReached() != 0) {
+        text += ", " + std::to_string(report.notReached()) + " not reached";
+    }
+    return text;
 }
 
 }  // namespace
@@ -105,19 +128,26 @@ void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& 
         }
     }
     if (style.json) {
-        PrintJsonLine(out, Json{{"summary",
-                                 {{"renamed", report.renamed()},
-                                  {"already_clean", report.alreadyClean()},
-                                  {"not_renamed", report.notRenamed()},
-                                  {"dry_run", style.dryRun}}}});
+        Json summary{{"renamed", report.renamed()},
+                     {"already_clean", report.alreadyClean()},
+                     {"not_renamed", report.notRenamed()}};
+        if (report.leftOut() != 0) {
+            summary["left_out"] = report.leftOut();
+        }
+        if (report.notReached() != 0) {
+            summary["not_reached"] = report.notReached();
+        }
+        summary["dry_run"] = style.dryRun;
+        PrintJsonLine(out, Json{{"summary", summary}});
     } else if (style.dryRun) {
         std::fprintf(out,
                      "dry run, nothing changed: %zu would be renamed, %zu already clean, %zu would "
-                     "not be renamed\n",
-                     report.renamed(), report.alreadyClean(), report.notRenamed());
+                     "not be renamed%s\n",
+                     report.renamed(), report.alreadyClean(), report.notRenamed(),
+                     UncommonTotals(report).c_str());
     } else {
-        std::fprintf(out, "%zu renamed, %zu already clean, %zu not renamed\n", report.renamed(),
-                     report.alreadyClean(), report.notRenamed());
+        std::fprintf(out, "%zu renamed, %zu already clean, %zu not renamed%s\n", report.renamed(),
+                     report.alreadyClean(), report.notRenamed(), UncommonTotals(report).c_str());
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "directory_search.h"
@@ -48,33 +47,76 @@ private:
     std::size_t position_ = 0;
 };
 
+// The names the user chose to leave alone, sorted once so that each look-up is a binary search.
+class LeftOutNames {
+public:
+    explicit LeftOutNames(const std::vector<std::string>& names)
+        : names_(names.begin(), names.end()) {
+        std::sort(names_.begin(), names_.end());
+    }
+    bool Contains(std::string_view name) const {
+        return std::binary_search(names_.begin(), names_.end(), name);
+    }
+
+private:
+    std::vector<std::string_view> names_;
+};
+
 struct MaskRun {
     FileSystem& fs;
     int handle;
     bool replaceEscapedSpaces;
+    const LeftOutNames& leftOut;
     RunObserver& observer;
     Progress& progress;
     RunReport& report;
+
+    // Asks the observer until it answers yes once; from then on the run is stopped.
+    bool Stopped() {
+        if (!report.stopped() && observer.StopRequested()) {
+            report.SetStopped();
+        }
+        return report.stopped();
+    }
 
     void Run(std::string_view mask) {
         NameList entries;
         if (const int error = SearchDirectory(fs, handle, mask, entries); error != 0) {
             // Renaming from a partial list would silently leave entries out.
             report.SetDirectoryError(error);
-            progress.SetMaximum(0);
+            if (!report.stopped()) {
+                progress.SetMaximum(0);
+            }
             return;
         }
         entries.SortByBytes();
-        progress.SetMaximum(entries.size());
 
         NameList newNames;
         std::string newName;
+        std::vector<bool> chosenToLeave(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             CleanFileName(entries[i], replaceEscapedSpaces, newName);
             newNames.Add(newName);
+            chosenToLeave[i] = leftOut.Contains(entries[i]);
         }
+        std::vector<RunReport::Result> results;
+        results.reserve(entries.size());
+        // A mask the run does not get to is only listed; its progress is never shown.
+        const bool stoppedBefore = report.stopped();
+        if (!stoppedBefore) {
+            progress.SetMaximum(entries.size());
+        }
+        if (entries.empty()) {
+            return;
+        }
+        if (stoppedBefore || Stopped()) {
+            results.assign(entries.size(), {Outcome::NotReached, Reason::None, 0});
+            report.AddAll(std::move(entries), std::move(newNames), std::move(results));
+            return;
+        }
+
         const auto asked = [&](std::size_t i) {
-            return entries[i] != newNames[i] &&
+            return !chosenToLeave[i] && entries[i] != newNames[i] &&
                    RefusalBeforeRename(entries[i], newNames[i]) == Reason::None;
         };
         std::size_t planned = 0;
@@ -90,10 +132,17 @@ struct MaskRun {
         }
         const int cancelled = plan.empty() ? 0 : observer.BeforeRenames(fs, handle, plan);
 
-        std::vector<RunReport::Result> results;
-        results.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            // The first entry's question was asked before the plan.
+            if (i > 0 && Stopped()) {
+                results.push_back({Outcome::NotReached, Reason::None, 0});
+                continue;
+            }
             progress.Advance();
+            if (chosenToLeave[i]) {
+                results.push_back({Outcome::LeftOut, Reason::None, 0});
+                continue;
+            }
             results.push_back(
                 RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
         }
@@ -124,60 +173,8 @@ struct MaskRun {
 
 }  // namespace
 
-EntryReport RunReport::operator[](std::size_t index) const {
-    const Result& result = results_[index];
-    return {names_[index], newNames_[index], result.outcome, result.reason, result.error};
-}
-
-void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
-                    int error) {
-    names_.Add(name);
-    newNames_.Add(newName);
-    results_.push_back({outcome, reason, error});
-    ++totals_[static_cast<std::size_t>(outcome)];
-}
-
-void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results) {
-    for (const Result& result : results) {
-        ++totals_[static_cast<std::size_t>(result.outcome)];
-    }
-    if (results_.empty()) {
-        names_ = std::move(names);
-        newNames_ = std::move(newNames);
-        results_ = std::move(results);
-        return;
-    }
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        names_.Add(names[i]);
-        newNames_.Add(newNames[i]);
-        results_.push_back(results[i]);
-    }
-}
-
-void RunReport::SetDirectoryError(int error) {
-    if (directoryError_ == 0) {
-        directoryError_ = error;
-    }
-}
-
-std::string DescribeReason(const EntryReport& entry) {
-    switch (entry.reason) {
-        case Reason::None:
-            return {};
-        case Reason::TargetExists:
-            return "an entry with the new name already exists";
-        case Reason::WouldBeHidden:
-            return "the new name would hide it (it starts with a dot)";
-        case Reason::UnusableName:
-            return "the new name would be empty, \".\" or \"..\"";
-        case Reason::SystemError:
-            return std::strerror(entry.error);
-    }
-    return {};
-}
-
 RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
-                      std::span<const std::string_view> masks, bool replaceEscapedSpaces,
+                      std::span<const std::string_view> masks, const RunOptions& options,
                       RunObserver& observer) {
     RunReport report;
     Progress progress(observer);
@@ -192,7 +189,8 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         int handle;
         ~Closer() { fs.CloseDirectory(handle); }
     } closer{fs, handle};
-    MaskRun run{fs, handle, replaceEscapedSpaces, observer, progress, report};
+    const LeftOutNames leftOut(options.leftOut);
+    MaskRun run{fs, handle, options.replaceEscapedSpaces, leftOut, observer, progress, report};
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {
             run.Run(mask);

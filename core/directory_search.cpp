@@ -51,8 +51,4 @@ MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
     return error == 0 ? MatchCount{count, 0} : MatchCount{0, error};
 }
 
-MatchCount CountMatchingFiles(const std::string& directoryPath, int row) {
-    return CountMatchingFiles(SystemFileSystem(), directoryPath, MasksOfRow(row));
-}
-
 }  // namespace kestrava

@@ -25,8 +25,6 @@ struct MatchCount {
 // is cached between counts.
 MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
                               std::span<const std::string_view> masks);
-// The same for a type row; a row outside 0..4 counts 0 without reading anything.
-MatchCount CountMatchingFiles(const std::string& directoryPath, int row);
 
 bool IsDotOrDotDot(std::string_view name);
 

@@ -50,11 +50,8 @@ bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view suffix) {
 
 }  // namespace
 
-std::span<const std::string_view> MasksOfRow(int row) {
-    if (row < 0 || row >= kFileTypeCount) {
-        return {};
-    }
-    return FileTypeMasks[static_cast<std::size_t>(row)];
+std::span<const std::string_view> MasksOf(FileType type) {
+    return FileTypeMasks[static_cast<std::size_t>(type)];
 }
 
 Mask::Mask(std::string_view pattern) {

@@ -2,17 +2,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace kestrava {
 
+// The entries of the type list ("mp3", "ogg", "wav", "все аудио", "все файлы"), in that order.
+enum class FileType : std::uint8_t { Mp3, Ogg, Wav, AllAudio, AllFiles };
+
 inline constexpr int kFileTypeCount = 5;
 inline constexpr int kMasksPerType = 3;
 
-// Row = index of the type list entry ("mp3", "ogg", "wav", "все аудио", "все файлы"), in that
-// order; an empty mask stands for no search.
+// One row per file type, in the order of FileType; an empty mask stands for no search.
 inline constexpr std::array<std::array<std::string_view, kMasksPerType>, kFileTypeCount>
     FileTypeMasks{{
         {"*.mp3", "", ""},
@@ -22,8 +25,8 @@ inline constexpr std::array<std::array<std::string_view, kMasksPerType>, kFileTy
         {"*.*", "", ""},
     }};
 
-// The masks of one type row; a row outside 0..4 (a type text that names no entry) has none.
-std::span<const std::string_view> MasksOfRow(int row);
+// The masks of one file type.
+std::span<const std::string_view> MasksOf(FileType type);
 
 // A search mask, examined once so that testing each of many names is cheap.
 class Mask {

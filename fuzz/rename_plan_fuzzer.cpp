@@ -3,9 +3,10 @@
 // lost, duplicated or replaced, each entry met gets exactly one outcome, and the report tells
 // exactly what happened to the directory.
 //
-// Input: a type row, the "%20" flag, how often faults strike, a list of names built from tokens
-// chosen to collide (clutter, dots, case variants of extensions, "%20"), then one byte per file
-// system call deciding whether that call fails.
+// Input: a file type, the "%20" flag, how often faults strike, whether some names are left out
+// and whether (and when) the run is stopped, a list of names built from tokens chosen to collide
+// (clutter, dots, case variants of extensions, "%20"), then one byte per file system call
+// deciding whether that call fails.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -200,6 +201,19 @@ private:
 // A progress bar that, like the window's, holds its position within its range.
 class CheckingObserver final : public kestrava::RunObserver {
 public:
+    // Answers "stop" to the question after `questionsBeforeStop` others; never when negative.
+    explicit CheckingObserver(int questionsBeforeStop)
+        : questionsBeforeStop_(questionsBeforeStop) {}
+
+    bool StopRequested() override {
+        Require(!stopAnswered, "asked again after a stop");
+        if (questionsBeforeStop_ >= 0 && questionsAnsweredNo == std::size_t(questionsBeforeStop_)) {
+            stopAnswered = true;
+            return true;
+        }
+        ++questionsAnsweredNo;
+        return false;
+    }
     void SetMaximum(std::size_t maximum) override {
         maximum_ = maximum;
         position_ = std::min(position_, maximum_);
@@ -209,7 +223,11 @@ public:
         Require(position_ <= maximum_, "the position went beyond the maximum");
     }
 
+    std::size_t questionsAnsweredNo = 0;
+    bool stopAnswered = false;
+
 private:
+    int questionsBeforeStop_;
     std::size_t maximum_ = 0;
     std::size_t position_ = 0;
 };
@@ -231,11 +249,13 @@ std::vector<ino_t> Inodes(const std::map<std::string, FileIdentity>& entries) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
-    const int row = input.Next() % kestrava::kFileTypeCount;
+    const auto type = static_cast<kestrava::FileType>(input.Next() % kestrava::kFileTypeCount);
     const std::uint8_t options = input.Next();
     const bool replaceEscapedSpaces = (options & 1) != 0;
     // Faults strike one call in eight, one in two, or never.
     const std::uint8_t rate = (options & 6) == 0 ? 0 : (options & 6) == 2 ? 32 : 128;
+    const bool leaveSomeOut = (options & 8) != 0;
+    const int questionsBeforeStop = (options & 16) != 0 ? options >> 5 : -1;
 
     MemoryFileSystem memory;
     const std::size_t nameCount = input.Next() % 48;
@@ -250,13 +270,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (shape & 0x80) != 0 ? memory.AddDirectory(name) : memory.AddFile(name);
     }
+    kestrava::RunOptions runOptions{replaceEscapedSpaces, {}};
+    if (leaveSomeOut) {
+        // Every other name, and one that is not in the directory at all.
+        bool leave = true;
+        for (const auto& entry : memory.entries()) {
+            if (leave) {
+                runOptions.leftOut.push_back(entry.first);
+            }
+            leave = !leave;
+        }
+        runOptions.leftOut.emplace_back("01 absent.mp3");
+    }
+    const std::set<std::string> leftOut(runOptions.leftOut.begin(), runOptions.leftOut.end());
     const std::map<std::string, FileIdentity> before = memory.entries();
 
     FaultyFileSystem fs(memory, input, rate);
-    CheckingObserver observer;
-    const std::span<const std::string_view> masks = kestrava::MasksOfRow(row);
+    CheckingObserver observer(questionsBeforeStop);
+    const std::span<const std::string_view> masks = kestrava::MasksOf(type);
     const kestrava::RunReport report =
-        kestrava::RenameBatch(fs, "/music", masks, replaceEscapedSpaces, observer);
+        kestrava::RenameBatch(fs, "/music", masks, runOptions, observer);
 
     describeRun = [&] {
         std::fprintf(stderr, "before:");
@@ -307,8 +340,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         met.emplace(report[i].name);
     }
     Require(met == expected, "the entries met differ from the entries read");
-    Require(report.renamed() + report.alreadyClean() + report.notRenamed() == report.size(),
+    Require(report.renamed() + report.alreadyClean() + report.notRenamed() + report.leftOut() +
+                    report.notReached() ==
+                report.size(),
             "the totals do not add up");
+    // One question per entry until the stop; what follows the stop is all not reached.
+    Require(report.stopped() == observer.stopAnswered, "a stop went unreported");
+    Require(report.size() - report.notReached() == observer.questionsAnsweredNo,
+            "an entry was reached without asking, or not reached without a stop");
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const bool notReached = report[i].outcome == kestrava::Outcome::NotReached;
+        Require(notReached == (i >= observer.questionsAnsweredNo),
+                "an entry after the stop was reached", report[i].name);
+    }
 
     // Replaying the report over the directory as it was must give the directory as it is: the
     // report hides nothing, and each rename found its new name free at that moment.
@@ -320,6 +364,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(newName == kestrava::CleanFileName(name, replaceEscapedSpaces),
                 "the new name is not the cleaned name", name);
         Require(replay.count(name) == 1, "an entry was met that did not exist", name);
+        Require(entry.outcome == kestrava::Outcome::NotReached ||
+                    (entry.outcome == kestrava::Outcome::LeftOut) == (leftOut.count(name) == 1),
+                "an entry was left out that was not chosen, or the other way round", name);
         switch (entry.outcome) {
             case kestrava::Outcome::Renamed: {
                 Require(replay.count(newName) == 0, "a rename took an existing name", name);
@@ -354,6 +401,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     case kestrava::Reason::None:
                         Fail("not renamed without a reason", name);
                 }
+                break;
+            case kestrava::Outcome::LeftOut:
+            case kestrava::Outcome::NotReached:
+                Require(entry.reason == kestrava::Reason::None && entry.error == 0,
+                        "an entry left alone has a reason", name);
                 break;
         }
     }

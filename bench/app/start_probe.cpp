@@ -18,8 +18,10 @@
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "count") {
         const std::string directory = std::filesystem::current_path().native();
-        std::printf("%zu\n",
-                    kestrava::CountMatchingFiles(kestrava::DirectoryPath(directory), 0).count);
+        std::printf("%zu\n", kestrava::CountMatchingFiles(
+                                 kestrava::SystemFileSystem(), kestrava::DirectoryPath(directory),
+                                 kestrava::MasksOf(kestrava::FileType::Mp3))
+                                 .count);
         return 0;
     }
     if (argc > 1 && std::string_view(argv[1]) == "list") {

@@ -46,7 +46,8 @@ void BM_CoreRun(benchmark::State& state) {
             state.ResumeTiming();
             renamed = kestrava::RenameBatch(kestrava::SystemFileSystem(),
                                             kestrava::DirectoryPath(tree.path()),
-                                            kestrava::MasksOfRow(0), false, silent)
+                                            kestrava::MasksOf(kestrava::FileType::Mp3),
+                                            kestrava::RunOptions{}, silent)
                           .renamed();
             state.PauseTiming();
         }

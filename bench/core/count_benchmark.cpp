@@ -41,10 +41,12 @@ BENCHMARK(BM_BareReaddirLoop)->Unit(benchmark::kMillisecond);
 
 void BM_CountMatchingFiles(benchmark::State& state) {
     const std::string path = kestrava::DirectoryPath(Tree().path());
-    const int row = static_cast<int>(state.range(0));
+    const auto type = static_cast<kestrava::FileType>(state.range(0));
     std::size_t count = 0;
     for (auto _ : state) {
-        count = kestrava::CountMatchingFiles(path, row).count;
+        count = kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
+                                             kestrava::MasksOf(type))
+                    .count;
         benchmark::DoNotOptimize(count);
     }
     state.counters["count"] = static_cast<double>(count);

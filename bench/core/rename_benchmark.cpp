@@ -130,9 +130,9 @@ BatchFigures RunBatch(const std::string& path) {
     peakBytes.store(liveBefore);
     BatchFigures figures;
     {
-        const kestrava::RunReport report =
-            kestrava::RenameBatch(kestrava::SystemFileSystem(), kestrava::DirectoryPath(path),
-                                  kestrava::MasksOfRow(0), false, observer);
+        const kestrava::RunReport report = kestrava::RenameBatch(
+            kestrava::SystemFileSystem(), kestrava::DirectoryPath(path),
+            kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunOptions{}, observer);
         figures.renamed = report.renamed();
         benchmark::DoNotOptimize(report.size());
     }

@@ -13,6 +13,7 @@
 #include "directory_list.h"
 #include "holding_progress_bar.h"
 #include "memory_file_system.h"
+#include "reason_text.h"
 #include "temp_directory.h"
 #include "volume_picker.h"
 
@@ -319,7 +320,7 @@ private slots:
         }
         kestrava::RunObserver silent;
         const std::string_view masks[] = {"*.mp3"};
-        const kestrava::RunReport report = kestrava::RenameBatch(fs, "/", masks, false, silent);
+        const kestrava::RunReport report = kestrava::RenameBatch(fs, "/", masks, {}, silent);
         const ClosingMessage message = DescribeRun(report, "/");
         QCOMPARE(int(message.icon), icon);
         QCOMPARE(message.text, text);
@@ -330,12 +331,39 @@ private slots:
         kestrava::RunObserver silent;
         const std::string_view masks[] = {"*.mp3"};
         const kestrava::RunReport report = kestrava::RenameBatch(
-            kestrava::SystemFileSystem(), "/no/such/directory/", masks, false, silent);
+            kestrava::SystemFileSystem(), "/no/such/directory/", masks, {}, silent);
         const ClosingMessage message = DescribeRun(report, "/no/such/directory");
         QCOMPARE(message.icon, QMessageBox::Warning);
         QVERIFY2(message.text.startsWith(QStringLiteral("Готово!!!\nНе удалось прочитать папку "
                                                         "/no/such/directory: ")),
                  qPrintable(message.text));
+    }
+
+    void closingMessageSaysWhatWasLeftOutAndNotReached() {
+        kestrava::MemoryFileSystem fs;
+        for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.mp3"}) {
+            fs.AddFile(name);
+        }
+        // Stops before the third entry; the first is left out by choice.
+        struct StopAtThird : kestrava::RunObserver {
+            int questions = 0;
+            bool StopRequested() override { return ++questions == 3; }
+        } observer;
+        const std::string_view masks[] = {"*.mp3"};
+        const kestrava::RunReport report =
+            kestrava::RenameBatch(fs, "/", masks, {false, {"01 a.mp3"}}, observer);
+        const ClosingMessage message = DescribeRun(report, "/");
+        QCOMPARE(message.icon, QMessageBox::Warning);
+        QCOMPARE(message.text, QStringLiteral("Готово!!!\nПереименовано: 1, не переименовано: 0.\n"
+                                              "Оставлено по выбору: 1.\n"
+                                              "Переименование остановлено, не дошла очередь: 1."));
+        kestrava::EntryReport leftOut = report[0];
+        QCOMPARE(DescribeReason(leftOut), QStringLiteral("оставлено по выбору"));
+        QVERIFY(DescribeReason(report[2]).startsWith(QStringLiteral("не дошла очередь")));
+        const kestrava::EntryReport failed{"01 a.mp3", "a.mp3", kestrava::Outcome::NotRenamed,
+                                           kestrava::Reason::SystemError, EACCES};
+        QVERIFY2(DescribeReason(failed).contains(QStringLiteral("EACCES")),
+                 qPrintable(DescribeReason(failed)));
     }
 
     void closingMessageListsAtMostAThousand() {

@@ -19,6 +19,7 @@
 #include "directory_list.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
+#include "reason_text.h"
 #include "temp_directory.h"
 #include "volume_picker.h"
 #include "window_settings.h"
@@ -356,8 +357,8 @@ private slots:
                  qPrintable(box.text));
         kestrava::EntryReport refused{"02 Intro.mp3", "Intro.mp3", kestrava::Outcome::NotRenamed,
                                       kestrava::Reason::TargetExists, 0};
-        QCOMPARE(box.details, QStringLiteral("02 Intro.mp3 → Intro.mp3: ") +
-                                  QString::fromStdString(kestrava::DescribeReason(refused)));
+        QCOMPARE(box.details,
+                 QStringLiteral("02 Intro.mp3 → Intro.mp3: ") + DescribeReason(refused));
     }
 
     void runShowsDirectoryAsItNowIs() {

@@ -77,15 +77,15 @@ public:
     }
 };
 
-RunReport RunRow(FileSystem& fs, const TempDirectory& dir, int row, bool replaceEscapedSpaces,
-                 RunObserver& observer) {
-    return RenameBatch(fs, DirectoryPath(dir.path()), MasksOfRow(row), replaceEscapedSpaces,
-                       observer);
+RunReport RunType(FileSystem& fs, const TempDirectory& dir, FileType type,
+                  bool replaceEscapedSpaces, RunObserver& observer) {
+    return RenameBatch(fs, DirectoryPath(dir.path()), MasksOf(type),
+                       RunOptions{replaceEscapedSpaces, {}}, observer);
 }
 
-RunReport RunRow(const TempDirectory& dir, int row, bool replaceEscapedSpaces = false) {
+RunReport RunType(const TempDirectory& dir, FileType type, bool replaceEscapedSpaces = false) {
     RunObserver observer;
-    return RunRow(SystemFileSystem(), dir, row, replaceEscapedSpaces, observer);
+    return RunType(SystemFileSystem(), dir, type, replaceEscapedSpaces, observer);
 }
 
 // The report's entry for `name`; fails the test when there is none.
@@ -111,7 +111,7 @@ TEST(RenameBatchRealTest, FirstOfTwoNamesCleaningToOneWins) {
     TempDirectory dir;
     dir.AddFile("02 Intro.mp3");
     dir.AddFile("01 Intro.mp3");
-    const RunReport report = RunRow(dir, 0);
+    const RunReport report = RunType(dir, FileType::Mp3);
     EXPECT_NAMES(dir, "Intro.mp3", "02 Intro.mp3");
     EXPECT_EQ(dir.ContentOf("Intro.mp3"), "01 Intro.mp3");
     EXPECT_EQ(dir.ContentOf("02 Intro.mp3"), "02 Intro.mp3");
@@ -132,7 +132,7 @@ TEST(RenameBatchRealTest, AlreadyCleanNamesGetNoRenameRequest) {
     const ino_t clean = InodeOf(dir.PathOf("Intro.mp3"));
     RecordingFileSystem fs;
     RunObserver observer;
-    const RunReport report = RunRow(fs, dir, 0, false, observer);
+    const RunReport report = RunType(fs, dir, FileType::Mp3, false, observer);
     EXPECT_EQ(fs.renames, std::vector<std::string>{"03 Song.mp3"});
     EXPECT_NAMES(dir, "Intro.mp3", "Track 01.mp3", "Song.mp3");
     EXPECT_EQ(InodeOf(dir.PathOf("Intro.mp3")), clean);
@@ -147,7 +147,7 @@ TEST(RenameBatchRealTest, AllFilesRenamesSubdirectoriesAndSymlinksThemselves) {
     dir.AddFile("01 Live/05 Inner.mp3");
     dir.AddFile("02 - Notes.txt");
     dir.AddSymlink("03 Link.mp3", "02 - Notes.txt");
-    const RunReport report = RunRow(dir, 4);
+    const RunReport report = RunType(dir, FileType::AllFiles);
     EXPECT_NAMES(dir, "Live", "Notes.txt", "Link.mp3");
     // Entries inside a subdirectory are not touched, and a symlink keeps its target text.
     EXPECT_EQ(dir.ContentOf("Live/05 Inner.mp3"), "01 Live/05 Inner.mp3");
@@ -163,7 +163,7 @@ TEST(RenameBatchRealTest, SubdirectoryEndingInMp3IsRenamedUnderMp3) {
     TempDirectory dir;
     dir.AddDirectory("04 Album.mp3");
     dir.AddFile("05 Other.ogg");
-    RunRow(dir, 0);
+    RunType(dir, FileType::Mp3);
     EXPECT_NAMES(dir, "Album.mp3", "05 Other.ogg");
 }
 
@@ -174,7 +174,7 @@ TEST(RenameBatchRealTest, AllAudioSetsTheMaximumPerMaskAndHoldsThePosition) {
         dir.AddFile(name);
     }
     BarObserver observer;
-    const RunReport report = RunRow(SystemFileSystem(), dir, 3, false, observer);
+    const RunReport report = RunType(SystemFileSystem(), dir, FileType::AllAudio, false, observer);
     EXPECT_EQ(observer.calls,
               (std::vector<std::string>{"pos 0", "max 3", "pos 1", "pos 2", "pos 3", "max 2",
                                         "pos 2", "pos 2", "max 1", "pos 1"}));
@@ -187,7 +187,7 @@ TEST(RenameBatchRealTest, NoMatchLeavesPositionAndMaximumAtZero) {
     TempDirectory dir;
     dir.AddFile("01 a.txt");
     BarObserver observer;
-    const RunReport report = RunRow(SystemFileSystem(), dir, 0, false, observer);
+    const RunReport report = RunType(SystemFileSystem(), dir, FileType::Mp3, false, observer);
     EXPECT_EQ(observer.calls, (std::vector<std::string>{"pos 0", "max 0"}));
     EXPECT_EQ(report.size(), 0u);
     EXPECT_TRUE(report.succeeded());
@@ -198,7 +198,7 @@ TEST(RenameBatchRealTest, HiddenStaysHiddenAndVisibleStaysVisible) {
     dir.AddFile(".03 Hidden.mp3");
     dir.AddFile("01.mp3");
     dir.AddFile("12. Title.mp3");
-    const RunReport report = RunRow(dir, 0);
+    const RunReport report = RunType(dir, FileType::Mp3);
     EXPECT_NAMES(dir, ".03 Hidden.mp3", "01.mp3", "12. Title.mp3");
     EXPECT_EQ(EntryFor(report, ".03 Hidden.mp3").outcome, Outcome::AlreadyClean);
     for (const char* name : {"01.mp3", "12. Title.mp3"}) {
@@ -214,7 +214,7 @@ TEST(RenameBatchRealTest, NameOfClutterAloneIsUnusable) {
     TempDirectory dir;
     dir.AddFile("2009");
     dir.AddDirectory("1 - 2");
-    const RunReport report = RunRow(dir, 4);
+    const RunReport report = RunType(dir, FileType::AllFiles);
     EXPECT_NAMES(dir, "2009", "1 - 2");
     for (const char* name : {"2009", "1 - 2"}) {
         const EntryReport entry = EntryFor(report, name);
@@ -227,12 +227,12 @@ TEST(RenameBatchRealTest, NameOfClutterAloneIsUnusable) {
 TEST(RenameBatchRealTest, EscapedSpacesAreReplacedOnlyWithTheFlag) {
     TempDirectory with;
     with.AddFile("01%20Intro.mp3");
-    RunRow(with, 0, true);
+    RunType(with, FileType::Mp3, true);
     EXPECT_NAMES(with, " Intro.mp3");
 
     TempDirectory without;
     without.AddFile("01%20Intro.mp3");
-    RunRow(without, 0, false);
+    RunType(without, FileType::Mp3, false);
     EXPECT_NAMES(without, "%20Intro.mp3");
 }
 
@@ -248,7 +248,7 @@ TEST(RenameBatchRealTest, RawByteNamesGoThroughUnchangedApartFromTheRule) {
     for (const std::string& name : {cp1251, broken, newline, longName, longClean}) {
         dir.AddFile(name);
     }
-    const RunReport report = RunRow(dir, 0);
+    const RunReport report = RunType(dir, FileType::Mp3);
     EXPECT_NAMES(dir, "\xCF\xE5\xF1\xED\xFF.mp3", "\xFF\xFE\xC3\x28 Song.mp3", "Two\nLines.mp3",
                  std::string(248, 'x') + ".mp3", longClean);
     EXPECT_EQ(dir.ContentOf(std::string(248, 'x') + ".mp3"), longName);
@@ -262,8 +262,8 @@ TEST(RenameBatchRealTest, DirectoryThatCannotBeOpenedIsReported) {
     dir.AddFile("01 a.mp3");
     for (const std::string& path : {dir.PathOf("missing"), dir.PathOf("01 a.mp3")}) {
         BarObserver observer;
-        const RunReport report =
-            RenameBatch(SystemFileSystem(), path, MasksOfRow(0), false, observer);
+        const RunReport report = RenameBatch(SystemFileSystem(), path, MasksOf(FileType::Mp3),
+                                             RunOptions{false, {}}, observer);
         EXPECT_NE(report.directoryError(), 0) << path;
         EXPECT_FALSE(report.succeeded()) << path;
         EXPECT_EQ(report.size(), 0u);
@@ -309,7 +309,7 @@ TEST(RenameBatchRealTest, ThousandsOfEntriesEachCleanedOnceNothingLost) {
     }
 
     BarObserver observer;
-    const RunReport report = RunRow(SystemFileSystem(), dir, 4, true, observer);
+    const RunReport report = RunType(SystemFileSystem(), dir, FileType::AllFiles, true, observer);
 
     EXPECT_EQ(report.size(), static_cast<std::size_t>(kEntries));
     EXPECT_EQ(report.renamed(), kEntries - clean);
@@ -377,7 +377,7 @@ TEST(RenameBatchRealTest, RefusedRenameOfAnImmutableFileIsReported) {
     if (!locked.set()) {
         GTEST_SKIP() << "the file system refuses the immutable flag";
     }
-    const RunReport report = RunRow(dir, 0);
+    const RunReport report = RunType(dir, FileType::Mp3);
     EXPECT_NAMES(dir, "Free.mp3", "02 Locked.mp3", "03 Free.mp3");
     const EntryReport entry = EntryFor(report, "02 Locked.mp3");
     EXPECT_EQ(entry.outcome, Outcome::NotRenamed);
@@ -398,8 +398,8 @@ TEST(RenameBatchRealTest, ReadOnlyMountRefusesEveryEntry) {
     dir.AddFile("c.mp3");
     const std::optional<std::string> lines = testing::InReadOnlyMount(dir.path(), [&] {
         RunObserver observer;
-        const RunReport report =
-            RenameBatch(SystemFileSystem(), dir.path(), MasksOfRow(0), false, observer);
+        const RunReport report = RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::Mp3),
+                                             RunOptions{false, {}}, observer);
         std::string lines = report.succeeded() ? "succeeded\n" : "";
         for (std::size_t i = 0; i < report.size(); ++i) {
             lines.append(report[i].name).append(" ").append(std::to_string(report[i].error));

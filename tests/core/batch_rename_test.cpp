@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,9 +48,9 @@ std::set<std::string> NamesOf(const MemoryFileSystem& fs) {
     return names;
 }
 
-RunReport RunRow(FileSystem& fs, int row, bool replaceEscapedSpaces = false) {
+RunReport RunType(FileSystem& fs, FileType type) {
     RunObserver observer;
-    return RenameBatch(fs, "/music/", MasksOfRow(row), replaceEscapedSpaces, observer);
+    return RenameBatch(fs, "/music/", MasksOf(type), RunOptions{}, observer);
 }
 
 TEST(RenameBatchFaultTest, ErrorsInTheMiddleOfABatchLeaveEachEntryItsOutcome) {
@@ -63,7 +62,7 @@ TEST(RenameBatchFaultTest, ErrorsInTheMiddleOfABatchLeaveEachEntryItsOutcome) {
         fs.AddFile(name);
     }
 
-    const RunReport report = RunRow(fs, 0);
+    const RunReport report = RunType(fs, FileType::Mp3);
 
     ExpectReport(report,
                  {
@@ -82,12 +81,6 @@ TEST(RenameBatchFaultTest, ErrorsInTheMiddleOfABatchLeaveEachEntryItsOutcome) {
     EXPECT_FALSE(report.succeeded());
     EXPECT_EQ(NamesOf(fs), (std::set<std::string>{"A.mp3", "02 B.mp3", "03 C.mp3", "04 D.mp3",
                                                   "05 E.mp3", "E.mp3", "F.mp3"}));
-    EXPECT_EQ(DescribeReason(report[1]), std::strerror(EACCES));
-    EXPECT_EQ(DescribeReason(report[2]), std::strerror(EROFS));
-    EXPECT_EQ(DescribeReason(report[3]), std::strerror(EIO));
-    EXPECT_FALSE(DescribeReason(report[4]).empty());
-    EXPECT_TRUE(DescribeReason(report[0]).empty());
-    EXPECT_TRUE(DescribeReason(report[6]).empty());
 }
 
 TEST(RenameBatchFaultTest, NoRenameRequestForCleanOrUnusableNames) {
@@ -95,7 +88,7 @@ TEST(RenameBatchFaultTest, NoRenameRequestForCleanOrUnusableNames) {
     for (const char* name : {"Clean.mp3", "2009", "01.mp3", "12.", "1..", ".03 Hidden.mp3"}) {
         fs.AddFile(name);
     }
-    const RunReport report = RunRow(fs, 4);
+    const RunReport report = RunType(fs, FileType::AllFiles);
     EXPECT_EQ(fs.calls(), std::vector<std::string>{"list"});
     ExpectReport(report,
                  {
@@ -116,7 +109,7 @@ TEST(RenameBatchFaultTest, LastResortBatchNeverReplaces) {
     for (const char* name : {"01 Intro.mp3", "02 Intro.mp3", "03 Outro.mp3", "Outro.mp3"}) {
         fs.AddFile(name);
     }
-    const RunReport report = RunRow(fs, 0);
+    const RunReport report = RunType(fs, FileType::Mp3);
     ExpectReport(report,
                  {
                      {"01 Intro.mp3", "Intro.mp3", Outcome::Renamed, Reason::None, 0},
@@ -132,7 +125,7 @@ TEST(RenameBatchFaultTest, LastResortBatchNeverReplaces) {
 TEST(RenameBatchFaultTest, DirectoryThatCannotBeOpenedIsReported) {
     ScriptedFileSystem fs({{Call::Open, "", EACCES}});
     fs.AddFile("01 A.mp3");
-    const RunReport report = RunRow(fs, 0);
+    const RunReport report = RunType(fs, FileType::Mp3);
     EXPECT_EQ(report.directoryError(), EACCES);
     EXPECT_EQ(report.size(), 0u);
     EXPECT_FALSE(report.succeeded());
@@ -144,7 +137,7 @@ TEST(RenameBatchFaultTest, ReadCutShortRenamesNothingAndIsReported) {
     ScriptedFileSystem fs({{Call::List, "", EIO}});
     fs.AddFile("01 A.mp3");
     fs.AddFile("02 B.mp3");
-    const RunReport report = RunRow(fs, 3);
+    const RunReport report = RunType(fs, FileType::AllAudio);
     EXPECT_EQ(report.directoryError(), EIO);
     EXPECT_EQ(report.size(), 0u);
     EXPECT_FALSE(report.succeeded());
@@ -156,7 +149,7 @@ TEST(RenameBatchFaultTest, EntriesThatVanishAreReportedAndTheRunGoesOn) {
     ScriptedFileSystem fs({{Call::RenameNoReplace, "01 A.mp3", ENOENT}});
     fs.AddFile("01 A.mp3");
     fs.AddFile("02 B.mp3");
-    const RunReport report = RunRow(fs, 0);
+    const RunReport report = RunType(fs, FileType::Mp3);
     ExpectReport(report,
                  {
                      {"01 A.mp3", "A.mp3", Outcome::NotRenamed, Reason::SystemError, ENOENT},
@@ -185,7 +178,7 @@ TEST(RenameBatchFaultTest, PlanHoldsOnlyTheRenamesThatWillBeAskedFor) {
         fs.AddFile(name);
     }
     PlanObserver observer(0);
-    RenameBatch(fs, "/music/", MasksOfRow(0), false, observer);
+    RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
     EXPECT_EQ(observer.planned,
               (std::vector<std::string>{"01 A.mp3 -> A.mp3", "02 C.mp3 -> C.mp3"}));
 }
@@ -195,12 +188,109 @@ TEST(RenameBatchFaultTest, CancelledPlanRenamesNothingAndSaysWhy) {
     fs.AddFile("01 A.mp3");
     fs.AddFile("B.mp3");
     PlanObserver observer(EROFS);
-    const RunReport report = RenameBatch(fs, "/music/", MasksOfRow(0), false, observer);
+    const RunReport report =
+        RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
     ExpectReport(report, {
                              {"01 A.mp3", "A.mp3", Outcome::NotRenamed, Reason::SystemError, EROFS},
                              {"B.mp3", "B.mp3", Outcome::AlreadyClean, Reason::None, 0},
                          });
     EXPECT_EQ(fs.calls(), std::vector<std::string>{"list"});
+}
+
+// Records what the run tells and asks, and answers "stop" to the question numbered `stopAt`
+// (counting from 0); never when negative.
+class RecordingObserver : public RunObserver {
+public:
+    explicit RecordingObserver(int stopAt = -1) : stopAt_(stopAt) {}
+    int BeforeRenames(FileSystem&, int, std::span<const PlannedRename> plan) override {
+        for (const PlannedRename& rename : plan) {
+            planned.push_back(std::string(rename.from) + " -> " + std::string(rename.to));
+        }
+        return 0;
+    }
+    void SetPosition(std::size_t position) override { positions.push_back(position); }
+    bool StopRequested() override { return questions++ == stopAt_; }
+
+    std::vector<std::string> planned;
+    std::vector<std::size_t> positions;
+    int questions = 0;
+
+private:
+    int stopAt_;
+};
+
+TEST(RenameBatchChoiceTest, LeftOutEntriesAreReportedAndNeitherPlannedNorRenamed) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"01 A.mp3", "02 B.mp3", "03 D.mp3", "C.mp3"}) {
+        fs.AddFile(name);
+    }
+    RecordingObserver observer;
+    const RunOptions options{false, {"C.mp3", "02 B.mp3", "09 Absent.mp3"}};
+    const RunReport report = RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), options, observer);
+    ExpectReport(report, {
+                             {"01 A.mp3", "A.mp3", Outcome::Renamed, Reason::None, 0},
+                             {"02 B.mp3", "B.mp3", Outcome::LeftOut, Reason::None, 0},
+                             {"03 D.mp3", "D.mp3", Outcome::Renamed, Reason::None, 0},
+                             {"C.mp3", "C.mp3", Outcome::LeftOut, Reason::None, 0},
+                         });
+    EXPECT_EQ(observer.planned,
+              (std::vector<std::string>{"01 A.mp3 -> A.mp3", "03 D.mp3 -> D.mp3"}));
+    // Left out entries still move the bar.
+    EXPECT_EQ(observer.positions, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(report.leftOut(), 2u);
+    EXPECT_TRUE(report.succeeded());
+    EXPECT_EQ(NamesOf(fs), (std::set<std::string>{"A.mp3", "02 B.mp3", "D.mp3", "C.mp3"}));
+}
+
+// A stop ends the run after the entry at hand: the entries before it are done whole, the rest
+// are listed as not reached, once each, also those of the masks after it.
+TEST(RenameBatchChoiceTest, StopLeavesExactlyTheRestNotReached) {
+    struct Case {
+        const char* when;
+        int stopAt;
+        std::size_t reached;
+        std::size_t planned;
+    };
+    // "*.mp3" meets the first two entries, "*.ogg" the third, "*.wav" the fourth.
+    const Case cases[] = {
+        {"at the first entry", 0, 0, 0},
+        {"in the middle of a mask", 1, 1, 2},
+        {"between masks", 2, 2, 2},
+        {"at the last entry", 3, 3, 3},
+        {"never", -1, 4, 4},
+    };
+    const char* const names[] = {"01 a.mp3", "02 b.mp3", "03 c.ogg", "04 d.wav"};
+    const char* const cleaned[] = {"a.mp3", "b.mp3", "c.ogg", "d.wav"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        ScriptedFileSystem fs;
+        for (const char* name : names) {
+            fs.AddFile(name);
+        }
+        RecordingObserver observer(c.stopAt);
+        const RunReport report =
+            RenameBatch(fs, "/music/", MasksOf(FileType::AllAudio), RunOptions{}, observer);
+
+        std::vector<Expected> expected;
+        std::set<std::string> after;
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const bool reached = i < c.reached;
+            expected.push_back({names[i], cleaned[i],
+                                reached ? Outcome::Renamed : Outcome::NotReached, Reason::None, 0});
+            after.insert(reached ? cleaned[i] : names[i]);
+        }
+        ExpectReport(report, expected);
+        EXPECT_EQ(NamesOf(fs), after);
+        EXPECT_EQ(report.notReached(), std::size(names) - c.reached);
+        EXPECT_EQ(report.stopped(), c.stopAt >= 0);
+        EXPECT_EQ(report.succeeded(), c.stopAt < 0);
+        // Asked once per entry up to the stop, never after it.
+        EXPECT_EQ(observer.questions, c.stopAt >= 0 ? c.stopAt + 1 : 4);
+        EXPECT_EQ(observer.planned.size(), c.planned);
+        // The bar moves for the entries reached only.
+        EXPECT_EQ(observer.positions.size(), 1 + c.reached);
+        EXPECT_TRUE(fs.replaced().empty());
+    }
 }
 
 }  // namespace

@@ -15,17 +15,15 @@ namespace {
 
 using testing::TempDirectory;
 
-TEST(FileTypeMasksTest, RowsStandInTheTypeListOrder) {
-    EXPECT_EQ(MasksOfRow(0)[0], "*.mp3");
-    EXPECT_EQ(MasksOfRow(1)[0], "*.ogg");
-    EXPECT_EQ(MasksOfRow(2)[0], "*.wav");
-    EXPECT_EQ(MasksOfRow(3)[0], "*.mp3");
-    EXPECT_EQ(MasksOfRow(3)[1], "*.ogg");
-    EXPECT_EQ(MasksOfRow(3)[2], "*.wav");
-    EXPECT_EQ(MasksOfRow(4)[0], "*.*");
-    EXPECT_TRUE(MasksOfRow(0)[1].empty() && MasksOfRow(4)[2].empty());
-    EXPECT_TRUE(MasksOfRow(-1).empty());
-    EXPECT_TRUE(MasksOfRow(5).empty());
+TEST(FileTypeMasksTest, TypesStandInTheTypeListOrder) {
+    EXPECT_EQ(MasksOf(FileType::Mp3)[0], "*.mp3");
+    EXPECT_EQ(MasksOf(FileType::Ogg)[0], "*.ogg");
+    EXPECT_EQ(MasksOf(FileType::Wav)[0], "*.wav");
+    EXPECT_EQ(MasksOf(FileType::AllAudio)[0], "*.mp3");
+    EXPECT_EQ(MasksOf(FileType::AllAudio)[1], "*.ogg");
+    EXPECT_EQ(MasksOf(FileType::AllAudio)[2], "*.wav");
+    EXPECT_EQ(MasksOf(FileType::AllFiles)[0], "*.*");
+    EXPECT_TRUE(MasksOf(FileType::Mp3)[1].empty() && MasksOf(FileType::AllFiles)[2].empty());
 }
 
 struct MaskCase {
@@ -69,9 +67,10 @@ TEST(DirectoryPathTest, AppendsOneSeparator) {
 
 class CountMatchingFilesTest : public ::testing::Test {
 protected:
-    std::size_t Count(int row) {
-        const MatchCount result = CountMatchingFiles(DirectoryPath(dir_.path()), row);
-        EXPECT_EQ(result.error, 0) << "row " << row;
+    std::size_t Count(FileType type) {
+        const MatchCount result =
+            CountMatchingFiles(SystemFileSystem(), DirectoryPath(dir_.path()), MasksOf(type));
+        EXPECT_EQ(result.error, 0) << "type " << static_cast<int>(type);
         return result.count;
     }
     TempDirectory dir_;
@@ -79,7 +78,7 @@ protected:
 
 TEST_F(CountMatchingFilesTest, EmptyDirectoryCountsNothingUnderEveryType) {
     for (int row = 0; row < kFileTypeCount; ++row) {
-        EXPECT_EQ(Count(row), 0u) << "row " << row;
+        EXPECT_EQ(Count(static_cast<FileType>(row)), 0u) << "row " << row;
     }
 }
 
@@ -93,28 +92,19 @@ TEST_F(CountMatchingFilesTest, CountsEveryKindOfEntryPerTypeRow) {
     dir_.AddSymlink("link.ogg", "/nonexistent/target.ogg");
     ASSERT_EQ(::mkfifo(dir_.PathOf("pipe.wav").c_str(), 0644), 0);
 
-    EXPECT_EQ(Count(0), 5u);  // 3 files, a dot-file and a subdirectory
-    EXPECT_EQ(Count(1), 3u);  // a dangling symlink counts as the link itself
-    EXPECT_EQ(Count(2), 2u);  // a FIFO is an entry like any other
-    EXPECT_EQ(Count(3), 10u);
-    EXPECT_EQ(Count(4), 14u);  // every entry, never "." or ".."
-}
-
-TEST_F(CountMatchingFilesTest, RowOutsideTheTableCountsNothing) {
-    dir_.AddFile("a.mp3");
-    for (const int row : {-1, 5, 1000}) {
-        const MatchCount result = CountMatchingFiles(DirectoryPath(dir_.path()), row);
-        EXPECT_EQ(result.count, 0u);
-        EXPECT_EQ(result.error, 0);
-    }
+    EXPECT_EQ(Count(FileType::Mp3), 5u);  // 3 files, a dot-file and a subdirectory
+    EXPECT_EQ(Count(FileType::Ogg), 3u);  // a dangling symlink counts as the link itself
+    EXPECT_EQ(Count(FileType::Wav), 2u);  // a FIFO is an entry like any other
+    EXPECT_EQ(Count(FileType::AllAudio), 10u);
+    EXPECT_EQ(Count(FileType::AllFiles), 14u);  // every entry, never "." or ".."
 }
 
 TEST_F(CountMatchingFilesTest, CountsRawByteNames) {
     dir_.AddFile("01 \xCF\xE5\xF1\xED\xFF.mp3");
     dir_.AddFile("\xFF\xFE.ogg");
     dir_.AddFile(std::string(251, 'n') + ".mp3");
-    EXPECT_EQ(Count(0), 2u);
-    EXPECT_EQ(Count(4), 3u);
+    EXPECT_EQ(Count(FileType::Mp3), 2u);
+    EXPECT_EQ(Count(FileType::AllFiles), 3u);
 }
 
 TEST(CountMatchingFilesErrorsTest, VanishedDirectoryCountsZeroAndSaysWhy) {
@@ -123,7 +113,8 @@ TEST(CountMatchingFilesErrorsTest, VanishedDirectoryCountsZeroAndSaysWhy) {
         TempDirectory dir;
         path = DirectoryPath(dir.path());
     }
-    const MatchCount result = CountMatchingFiles(path, 4);
+    const MatchCount result =
+        CountMatchingFiles(SystemFileSystem(), path, MasksOf(FileType::AllFiles));
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, ENOENT);
 }
@@ -131,7 +122,8 @@ TEST(CountMatchingFilesErrorsTest, VanishedDirectoryCountsZeroAndSaysWhy) {
 TEST(CountMatchingFilesErrorsTest, NotADirectoryCountsZeroAndSaysWhy) {
     TempDirectory dir;
     dir.AddFile("a.mp3");
-    const MatchCount result = CountMatchingFiles(dir.PathOf("a.mp3"), 4);
+    const MatchCount result =
+        CountMatchingFiles(SystemFileSystem(), dir.PathOf("a.mp3"), MasksOf(FileType::AllFiles));
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, ENOTDIR);
 }
@@ -143,7 +135,8 @@ TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
     TempDirectory dir;
     dir.AddFile("a.mp3");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0), 0);
-    const MatchCount result = CountMatchingFiles(DirectoryPath(dir.path()), 0);
+    const MatchCount result =
+        CountMatchingFiles(SystemFileSystem(), DirectoryPath(dir.path()), MasksOf(FileType::Mp3));
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, EACCES);
 }
@@ -167,14 +160,14 @@ TEST(CountMatchingFilesErrorsTest, FailedOpenOrReadCountsZeroAndSaysWhy) {
     dir.AddFile("a.mp3");
     dir.AddFile("b.mp3");
     dir.openError = EACCES;
-    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).count, 0u);
-    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).error, EACCES);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOf(FileType::Mp3)).count, 0u);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOf(FileType::Mp3)).error, EACCES);
 
     // Entries read before a failure do not count: a partial number would look like the truth.
     dir.openError = 0;
     dir.readError = EIO;
-    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).count, 0u);
-    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOfRow(0)).error, EIO);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOf(FileType::Mp3)).count, 0u);
+    EXPECT_EQ(CountMatchingFiles(dir, "/music/", MasksOf(FileType::Mp3)).error, EIO);
 }
 
 }  // namespace

@@ -72,9 +72,10 @@ TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
     ASSERT_EQ(preview.CopyDirectory(SystemFileSystem(), dir.path()), 0);
 
     RunObserver observer;
-    const RunReport planned = RenameBatch(preview, dir.path(), MasksOfRow(4), true, observer);
-    const RunReport done =
-        RenameBatch(SystemFileSystem(), dir.path(), MasksOfRow(4), true, observer);
+    const RunReport planned = RenameBatch(preview, dir.path(), MasksOf(FileType::AllFiles),
+                                          RunOptions{true, {}}, observer);
+    const RunReport done = RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::AllFiles),
+                                       RunOptions{true, {}}, observer);
 
     ASSERT_EQ(planned.size(), done.size());
     for (std::size_t i = 0; i < done.size(); ++i) {

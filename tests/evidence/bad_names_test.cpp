@@ -14,12 +14,11 @@
 namespace kestrava::testing {
 namespace {
 
-constexpr int kAllFiles = 4;
-
-RunReport RunOver(const TempDirectory& directory, int row, bool replaceEscapedSpaces = false) {
+RunReport RunOver(const TempDirectory& directory, FileType type,
+                  bool replaceEscapedSpaces = false) {
     RunObserver observer;
-    return RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()), MasksOfRow(row),
-                       replaceEscapedSpaces, observer);
+    return RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()), MasksOf(type),
+                       RunOptions{replaceEscapedSpaces, {}}, observer);
 }
 
 std::string Hex(unsigned char byte) {
@@ -55,7 +54,7 @@ TEST(BadNamesTest, EveryByteValueGoesThroughUnchangedApartFromTheRule) {
         expected[inside.substr(5)] = inside;
     }
 
-    const RunReport report = RunOver(directory, kAllFiles);
+    const RunReport report = RunOver(directory, FileType::AllFiles);
 
     EXPECT_EQ(report.size(), 2u * 254u);
     EXPECT_EQ(report.renamed(), 2u * 254u - 1u);
@@ -77,7 +76,7 @@ TEST(BadNamesTest, NamesOfTwoHundredFiftyFiveBytes) {
         directory.AddFile(name);
     }
 
-    const RunReport report = RunOver(directory, 0);
+    const RunReport report = RunOver(directory, FileType::Mp3);
 
     EXPECT_EQ(report.renamed(), 2u);
     EXPECT_EQ(report.alreadyClean(), 1u);
@@ -113,7 +112,7 @@ TEST(BadNamesTest, NamesThatMustNotBeUsedAreRefusedWithTheirReason) {
         names.insert(c.name);
     }
 
-    const RunReport report = RunOver(directory, kAllFiles, true);
+    const RunReport report = RunOver(directory, FileType::AllFiles, true);
 
     ASSERT_EQ(report.size(), std::size(cases));
     std::map<std::string, EntryReport> byName;
@@ -126,7 +125,6 @@ TEST(BadNamesTest, NamesThatMustNotBeUsedAreRefusedWithTheirReason) {
         const EntryReport& entry = byName.at(c.name);
         EXPECT_EQ(entry.outcome, c.outcome);
         EXPECT_EQ(entry.reason, c.reason);
-        EXPECT_EQ(DescribeReason(entry).empty(), c.outcome != Outcome::NotRenamed);
     }
     names.erase("01%20");
     names.insert(" ");

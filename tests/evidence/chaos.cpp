@@ -160,8 +160,8 @@ ChaosResult RenameUnderChaos(const std::string& directory, const ChaosOptions& o
     const auto start = std::chrono::steady_clock::now();
     std::thread otherThread(std::ref(other));
     RunObserver observer;
-    const RunReport report =
-        RenameBatch(SystemFileSystem(), DirectoryPath(directory), MasksOfRow(0), false, observer);
+    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory),
+                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
     stop = true;
     otherThread.join();
     result.seconds =

@@ -20,8 +20,6 @@
 namespace kestrava::testing {
 namespace {
 
-constexpr int kAllFiles = 4;
-
 // Calls `act` once, just before the entry at `position` is renamed.
 class ActAtPosition final : public RunObserver {
 public:
@@ -53,8 +51,9 @@ TEST(HostileEntriesTest, SymlinkLoopsFifosAndDirectoriesAreRenamedAsTheyAre) {
     directory.AddFile("06 album/01 inner.mp3", "inner");
 
     RunObserver observer;
-    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                         MasksOfRow(kAllFiles), false, observer);
+    const RunReport report =
+        RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                    MasksOf(FileType::AllFiles), RunOptions{false, {}}, observer);
 
     EXPECT_EQ(report.renamed(), 6u);
     EXPECT_EQ(Describe(directory.Names()),
@@ -78,7 +77,7 @@ TEST(HostileEntriesTest, DirectoryMovedMidRunIsFollowed) {
     ActAtPosition observer(50, [&] { std::filesystem::rename(directory.path(), moved); });
 
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                         MasksOfRow(0), false, observer);
+                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
     std::filesystem::rename(moved, directory.path());
 
     EXPECT_EQ(report.renamed(), 100u);
@@ -94,7 +93,7 @@ TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
     ActAtPosition observer(51, [&] { std::filesystem::remove_all(directory.path()); });
 
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                         MasksOfRow(0), false, observer);
+                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
     std::filesystem::create_directory(directory.path());
 
     ASSERT_EQ(report.size(), 100u);
@@ -103,7 +102,6 @@ TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
     for (std::size_t i = 50; i < report.size(); ++i) {
         EXPECT_EQ(report[i].reason, Reason::SystemError) << report[i].name;
         EXPECT_EQ(report[i].error, ENOENT) << report[i].name;
-        EXPECT_FALSE(DescribeReason(report[i]).empty());
     }
     EXPECT_FALSE(report.succeeded());
 }
@@ -115,8 +113,9 @@ TEST(HostileEntriesTest, ReadOnlyMountRefusesEveryRenameAndChangesNothing) {
 
     const std::optional<std::string> line = InReadOnlyMount(directory.path(), [&] {
         RunObserver observer;
-        const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                             MasksOfRow(0), false, observer);
+        const RunReport report =
+            RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()), MasksOf(FileType::Mp3),
+                        RunOptions{false, {}}, observer);
         char summary[64];
         std::snprintf(summary, sizeof summary, "%zu %zu %d %d", report.size(), report.notRenamed(),
                       report.size() > 0 ? report[0].error : 0,

@@ -1,0 +1,15 @@
+// Why an entry was not renamed, in English words for the terminal and the JSON "message".
+#pragma once
+
+#include <string>
+
+#include "run_report.h"
+
+namespace kestrava::cli {
+
+// A short text for why an entry was not renamed ("an entry with the new name already exists",
+// the system's text for its errno...), "left out" or "not reached"; empty for entries that were
+// renamed or already clean.
+std::string DescribeReason(const EntryReport& entry);
+
+}  // namespace kestrava::cli

@@ -1,0 +1,36 @@
+// How a rename run reports its progress and plan, and how its caller can stop it.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "file_system.h"
+
+namespace kestrava {
+
+struct PlannedRename {
+    std::string_view from;
+    std::string_view to;
+};
+
+// Progress, plan and stop, as plain calls. The position is held within 0..maximum.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void SetMaximum(std::size_t maximum) { (void)maximum; }
+    virtual void SetPosition(std::size_t position) { (void)position; }
+    // Called once per mask, after its entries are read and before the first of its renames, with
+    // the renames about to be asked for. A nonzero errno cancels them: each is then reported as
+    // not renamed with that error.
+    virtual int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
+        (void)fs, (void)handle, (void)plan;
+        return 0;
+    }
+    // Asked once before each entry (before a mask's plan for its first entry), never while an
+    // entry is being renamed. Once it answers true, no further rename is asked for: the entries
+    // left are reported as not reached and the report as stopped.
+    virtual bool StopRequested() { return false; }
+};
+
+}  // namespace kestrava

@@ -1,0 +1,87 @@
+// What a rename run did to each entry it met, and the totals per outcome.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "name_list.h"
+
+namespace kestrava {
+
+enum class Outcome : std::uint8_t {
+    Renamed,
+    AlreadyClean,
+    NotRenamed,
+    LeftOut,     // the user chose to leave the entry alone; no rename was asked for
+    NotReached,  // the run was stopped before it came to the entry
+};
+
+enum class Reason : std::uint8_t {
+    None,
+    TargetExists,   // another entry already bears the new name
+    WouldBeHidden,  // the new name starts with '.', the old one did not
+    UnusableName,   // the new name is "", "." or ".."
+    SystemError,    // the system refused the rename; see `error`
+};
+
+struct EntryReport {
+    std::string_view name;
+    std::string_view newName;
+    Outcome outcome;
+    Reason reason;
+    int error;  // errno when reason is SystemError, else 0
+};
+
+// What a run did, entry by entry in the order it met them.
+class RunReport {
+public:
+    std::size_t size() const { return results_.size(); }
+    EntryReport operator[](std::size_t index) const;
+
+    std::size_t renamed() const { return TotalOf(Outcome::Renamed); }
+    std::size_t alreadyClean() const { return TotalOf(Outcome::AlreadyClean); }
+    std::size_t notRenamed() const { return TotalOf(Outcome::NotRenamed); }
+    std::size_t leftOut() const { return TotalOf(Outcome::LeftOut); }
+    std::size_t notReached() const { return TotalOf(Outcome::NotReached); }
+
+    // The errno that kept the directory (or one mask's reading of it) from being read, else 0.
+    int directoryError() const { return directoryError_; }
+    // Whether the run was stopped before its end.
+    bool stopped() const { return stopped_; }
+    // The directory could be read, the run went to its end, and every entry met was renamed,
+    // already clean or left out by choice.
+    bool succeeded() const { return directoryError_ == 0 && notRenamed() == 0 && !stopped_; }
+
+    struct Result {
+        Outcome outcome;
+        Reason reason;
+        int error;
+    };
+
+    void Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
+             int error);
+    // Adds a whole list: `names[i]` met `results[i]`, with `newNames[i]` as its new name. The
+    // lists are taken over rather than copied while the report is still empty.
+    void AddAll(NameList names, NameList newNames, std::vector<Result> results);
+    void SetDirectoryError(int error);
+    void SetStopped() { stopped_ = true; }
+
+private:
+    static constexpr std::size_t kOutcomeCount = 5;
+
+    std::size_t TotalOf(Outcome outcome) const {
+        return totals_[static_cast<std::size_t>(outcome)];
+    }
+
+    NameList names_;
+    NameList newNames_;
+    std::vector<Result> results_;
+    std::array<std::size_t, kOutcomeCount> totals_{};
+    int directoryError_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace kestrava
