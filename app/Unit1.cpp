@@ -4,11 +4,13 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "background_run.h"
 #include "batch_rename.h"
 #include "closing_message.h"
 #include "directory_list.h"
@@ -16,7 +18,6 @@
 #include "file_types.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
-#include "run_progress.h"
 #include "ui_Unit1.h"
 #include "volume_picker.h"
 #include "window_settings.h"
@@ -47,7 +48,8 @@ std::string_view Bytes(const QByteArray& bytes) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TForm1>()),
-      presentBox_([](QMessageBox& box) { box.exec(); }) {
+      presentBox_([](QMessageBox& box) { box.exec(); }),
+      fs_(&kestrava::SystemFileSystem()) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -81,6 +83,8 @@ TForm1::TForm1(QWidget* parent)
     connect(DirectoryListBox1, &DirectoryList::directoryGone, this, &TForm1::SayDirectoryGone,
             Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::StopRun);
+    escape_->setEnabled(false);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
     // The count always matches the type shown: a chosen or typed type counts at once.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ShowFileCount);
@@ -94,6 +98,12 @@ void TForm1::SetBoxPresenter(BoxPresenter presenter) {
     presentBox_ = std::move(presenter);
 }
 
+void TForm1::SetFileSystem(kestrava::FileSystem& fs) {
+    fs_ = &fs;
+    DirectoryListBox1->SetFileSystem(fs);
+    ShowFileCount();
+}
+
 void TForm1::DirectoryListBox1Change() {
     ShowFileCount();
 }
@@ -103,7 +113,11 @@ void TForm1::DirectoryListBox1Click() {
 }
 
 void TForm1::Button1Click() {
-    RunBatchRename();
+    if (running()) {
+        StopRun();
+    } else {
+        RunBatchRename();
+    }
 }
 
 void TForm1::Label1Click() {
@@ -112,15 +126,30 @@ void TForm1::Label1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        event->ignore();
+    if (!running()) {
+        QMainWindow::closeEvent(event);
         return;
     }
-    QMainWindow::closeEvent(event);
+    event->ignore();
+    if (closeAfterRun_) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Переименование ещё идёт. Остановить его и закрыть окно?\n"
+                                   "Начатое имя будет доведено до конца, остальные останутся "
+                                   "как есть."),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
+    if (box.standardButton(box.clickedButton()) == QMessageBox::Yes && running()) {
+        closeAfterRun_ = true;
+        StopRun();
+    }
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running_) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running()) {
         DirectoryListBox1->Revisit();
     }
     QMainWindow::changeEvent(event);
@@ -156,8 +185,7 @@ void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
     const std::optional<kestrava::FileType> type = SelectedType();
     const kestrava::MatchCount found =
-        type ? kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
-                                            kestrava::MasksOf(*type))
+        type ? kestrava::CountMatchingFiles(*fs_, path, kestrava::MasksOf(*type))
              : kestrava::MatchCount{0, 0};
     Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
     Label2->resize(Label2->sizeHint());
@@ -171,23 +199,53 @@ void TForm1::ShowFileCount() {
 
 void TForm1::RunBatchRename() {
     const std::optional<kestrava::FileType> type = SelectedType();
-    if (!type || running_) {
+    if (!type || running()) {
         return;
     }
-    const QByteArray directory = DirectoryListBox1->directory();
-    running_ = true;
-    RunProgress progress(*ProgressBar1);
-    const kestrava::RunOptions options{CheckBox1->isChecked(), {}};
-    const kestrava::RunReport report = kestrava::RenameBatch(
-        kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOf(*type), options, progress);
-    progress.Finish();
-    running_ = false;
+    runDirectory_ = DirectoryListBox1->directory();
+    run_ = std::make_unique<BackgroundRun>(
+        *fs_, kestrava::DirectoryPath(Bytes(runDirectory_)), kestrava::MasksOf(*type),
+        kestrava::RunOptions{CheckBox1->isChecked(), {}}, *ProgressBar1);
+    connect(run_.get(), &BackgroundRun::finished, this, &TForm1::EndRun);
+    ShowRunning(true);
+}
+
+void TForm1::StopRun() {
+    if (!running()) {
+        return;
+    }
+    run_->RequestStop();
+    // Pressed once is enough: the run ends after the entry at hand.
+    Button1->setEnabled(false);
+}
+
+void TForm1::EndRun() {
+    const kestrava::RunReport report = std::move(run_->report());
+    // The run's own signal is being handled: let it go once that is over.
+    run_.release()->deleteLater();
+    ShowRunning(false);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     DirectoryListBox1->Rebuild();
     ShowFileCount();
 
-    const ClosingMessage message = DescribeRun(report, directory);
+    const ClosingMessage message = DescribeRun(report, runDirectory_);
     PresentBox(message.icon, message.title, message.text, message.details);
+    emit runFinished();
+    if (closeAfterRun_) {
+        close();
+    }
+}
+
+void TForm1::ShowRunning(bool running) {
+    Button1->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Вперед!!!"));
+    Button1->setAccessibleName(running ? QStringLiteral("Остановить переименование") : QString());
+    Button1->setEnabled(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+          static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox1),
+          static_cast<QWidget*>(Label1)}) {
+        control->setEnabled(!running);
+    }
+    escape_->setEnabled(running);
 }

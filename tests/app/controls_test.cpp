@@ -353,10 +353,11 @@ private slots:
         const kestrava::RunReport report =
             kestrava::RenameBatch(fs, "/", masks, {false, {"01 a.mp3"}}, observer);
         const ClosingMessage message = DescribeRun(report, "/");
-        QCOMPARE(message.icon, QMessageBox::Warning);
-        QCOMPARE(message.text, QStringLiteral("Готово!!!\nПереименовано: 1, не переименовано: 0.\n"
-                                              "Оставлено по выбору: 1.\n"
-                                              "Переименование остановлено, не дошла очередь: 1."));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QCOMPARE(message.text,
+                 QStringLiteral("Остановлено.\nПереименовано: 1, не переименовано: 0.\n"
+                                "Оставлено по выбору: 1.\n"
+                                "Не дошла очередь: 1."));
         kestrava::EntryReport leftOut = report[0];
         QCOMPARE(DescribeReason(leftOut), QStringLiteral("оставлено по выбору"));
         QVERIFY(DescribeReason(report[2]).startsWith(QStringLiteral("не дошла очередь")));
