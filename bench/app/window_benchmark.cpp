@@ -1,6 +1,6 @@
 // Renaming a directory of 100,000 mp3 files through the window (offscreen, the start button
-// pressed, the progress bar kept alive, the list and count read again, the closing box built)
-// next to the core run alone over an identical directory, in the same process.
+// pressed, the run on its own thread while the bar repaints, the list and count read again, the
+// closing box built) next to the core run alone over an identical directory, in the same process.
 //
 // Run: build/<dir>/bench/app/kestrava_window_bench [--benchmark_repetitions=3]
 // Trees are made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards; making
@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,23 +60,38 @@ void BM_CoreRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Counts the paints of one widget: the progress bar must keep moving on screen during a run.
+// Notes when one widget paints: the progress bar must keep moving on screen during a run,
+// never going longer than a tenth of a second without a paint.
 class PaintCounter : public QObject {
 public:
+    PaintCounter() { clock_.start(); }
+
     int paints = 0;
+    qint64 longestGapMs = 0;
+
+    // The run ended: the gap since the last paint counts too.
+    void End() { Note(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            Note();
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    void Note() { longestGapMs = std::max(longestGapMs, clock_.restart()); }
+
+    QElapsedTimer clock_;
 };
 
 void BM_WindowRun(benchmark::State& state) {
     QString shown;
     int barPaints = 0;
+    double paintsPerSecond = 0;
+    qint64 longestGapMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -86,12 +104,20 @@ void BM_WindowRun(benchmark::State& state) {
             form.SetBoxPresenter([&shown](QMessageBox& box) { shown = box.text(); });
             form.show();
             QCoreApplication::processEvents();
+            QEventLoop untilEnd;
+            QObject::connect(&form, &TForm1::runFinished, &untilEnd, &QEventLoop::quit);
+            QElapsedTimer run;
+            run.start();
             PaintCounter counter;
             form.ProgressBar1->installEventFilter(&counter);
             state.ResumeTiming();
             form.Button1->click();
+            untilEnd.exec();
             state.PauseTiming();
+            counter.End();
             barPaints = counter.paints;
+            paintsPerSecond = 1000.0 * counter.paints / static_cast<double>(run.elapsed());
+            longestGapMs = std::max(longestGapMs, counter.longestGapMs);
             if (::chdir("/") != 0) {
                 state.SkipWithError("cannot leave the tree");
             }
@@ -100,6 +126,8 @@ void BM_WindowRun(benchmark::State& state) {
     }
     state.SetLabel(shown.toStdString());
     state.counters["bar_paints_per_run"] = barPaints;
+    state.counters["bar_paints_per_s"] = paintsPerSecond;
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGapMs);
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
