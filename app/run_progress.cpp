@@ -50,5 +50,11 @@ void RunProgress::ShowOn(HoldingProgressBar& bar) const {
     if ((state & kMaximumSet) != 0) {
         bar.SetMaximumHoldingPosition(static_cast<int>(MaximumOf(state)));
     }
-    bar.setValue(std::min(static_cast<int>(state & kPositionBits), bar.maximum()));
+    const int position = std::min(static_cast<int>(state & kPositionBits), bar.maximum());
+    if (position != bar.value()) {
+        bar.setValue(position);
+        // The bar itself repaints only once a step covers a whole chunk of its groove; a run
+        // shows every move it makes.
+        bar.update();
+    }
 }

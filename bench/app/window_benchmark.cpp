@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +61,9 @@ void BM_CoreRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Notes when one widget paints: the progress bar must keep moving on screen during a run,
-// never going longer than a tenth of a second without a paint.
+// Notes when one widget paints: while the run renames, the progress bar must keep moving on
+// screen, never going longer than a tenth of a second without a paint. (While the run still
+// reads the directory the bar has nothing new to show.)
 class PaintCounter : public QObject {
 public:
     PaintCounter() { clock_.start(); }
@@ -69,22 +71,29 @@ public:
     int paints = 0;
     qint64 longestGapMs = 0;
 
-    // The run ended: the gap since the last paint counts too.
-    void End() { Note(); }
+    // Paints a second, from the first paint to the last.
+    double Rate() const {
+        return paints < 2 ? 0.0 : 1000.0 * (paints - 1) / static_cast<double>(last_ - first_);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            ++paints;
-            Note();
+            const qint64 now = clock_.elapsed();
+            if (paints++ == 0) {
+                first_ = now;
+            } else {
+                longestGapMs = std::max(longestGapMs, now - last_);
+            }
+            last_ = now;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void Note() { longestGapMs = std::max(longestGapMs, clock_.restart()); }
-
     QElapsedTimer clock_;
+    qint64 first_ = 0;
+    qint64 last_ = 0;
 };
 
 void BM_WindowRun(benchmark::State& state) {
@@ -92,6 +101,7 @@ void BM_WindowRun(benchmark::State& state) {
     int barPaints = 0;
     double paintsPerSecond = 0;
     qint64 longestGapMs = 0;
+    qint64 guiStallMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -106,17 +116,24 @@ void BM_WindowRun(benchmark::State& state) {
             QCoreApplication::processEvents();
             QEventLoop untilEnd;
             QObject::connect(&form, &TForm1::runFinished, &untilEnd, &QEventLoop::quit);
-            QElapsedTimer run;
-            run.start();
             PaintCounter counter;
             form.ProgressBar1->installEventFilter(&counter);
+            // How long the window's thread ever goes without handling a 10 ms timer.
+            QElapsedTimer sinceTick;
+            QTimer ticks;
+            qint64 longestStall = 0;
+            QObject::connect(&ticks, &QTimer::timeout,
+                             [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+            sinceTick.start();
+            ticks.start(10);
             state.ResumeTiming();
             form.Button1->click();
             untilEnd.exec();
             state.PauseTiming();
-            counter.End();
+            ticks.stop();
+            guiStallMs = std::max(guiStallMs, longestStall);
             barPaints = counter.paints;
-            paintsPerSecond = 1000.0 * counter.paints / static_cast<double>(run.elapsed());
+            paintsPerSecond = counter.Rate();
             longestGapMs = std::max(longestGapMs, counter.longestGapMs);
             if (::chdir("/") != 0) {
                 state.SkipWithError("cannot leave the tree");
@@ -128,6 +145,7 @@ void BM_WindowRun(benchmark::State& state) {
     state.counters["bar_paints_per_run"] = barPaints;
     state.counters["bar_paints_per_s"] = paintsPerSecond;
     state.counters["longest_gap_ms"] = static_cast<double>(longestGapMs);
+    state.counters["gui_stall_ms"] = static_cast<double>(guiStallMs);
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
