@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -83,8 +83,6 @@ TForm1::TForm1(QWidget* parent)
     connect(DirectoryListBox1, &DirectoryList::directoryGone, this, &TForm1::SayDirectoryGone,
             Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::StopRun);
-    escape_->setEnabled(false);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
     // The count always matches the type shown: a chosen or typed type counts at once.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ShowFileCount);
@@ -126,14 +124,14 @@ void TForm1::Label1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!running()) {
-        QMainWindow::closeEvent(event);
+    if (running() && (closeAfterRun_ || !StopToClose())) {
+        event->ignore();
         return;
     }
-    event->ignore();
-    if (closeAfterRun_) {
-        return;
-    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TForm1::StopToClose() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                     QStringLiteral("Переименование ещё идёт. Остановить его и закрыть окно?\n"
                                    "Начатое имя будет доведено до конца, остальные останутся "
@@ -142,10 +140,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
     box.setDefaultButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     presentBox_(box);
-    if (box.standardButton(box.clickedButton()) == QMessageBox::Yes && running()) {
-        closeAfterRun_ = true;
-        StopRun();
+    if (box.standardButton(box.clickedButton()) != QMessageBox::Yes) {
+        return false;
     }
+    // The run may have ended while the question was open: then the window closes now.
+    if (!running()) {
+        return true;
+    }
+    closeAfterRun_ = true;
+    StopRun();
+    return false;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && running()) {
+        StopRun();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -247,5 +259,4 @@ void TForm1::ShowRunning(bool running) {
           static_cast<QWidget*>(Label1)}) {
         control->setEnabled(!running);
     }
-    escape_->setEnabled(running);
 }

@@ -22,7 +22,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QShortcut;
 class QStatusBar;
 class VolumePicker;
 
@@ -80,6 +79,8 @@ public slots:
 protected:
     // Closing during a run asks whether to stop it; the window closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
+    // Esc during a run stops it, as the start button does then.
+    void keyPressEvent(QKeyEvent* event) override;
     // Coming back to the window, the directory list checks that its directory is still there.
     void changeEvent(QEvent* event) override;
 
@@ -92,6 +93,9 @@ private:
     void RunBatchRename();
     // Asks the run to stop after the entry at hand.
     void StopRun();
+    // Asks whether to stop the run and close; true when the window may close at once (the run
+    // ended meanwhile), false when it closes once the run has stopped, or stays.
+    bool StopToClose();
     void EndRun();
     // While a run works the start button stops it and the other controls take no input.
     void ShowRunning(bool running);
@@ -103,6 +107,5 @@ private:
     kestrava::FileSystem* fs_;
     std::unique_ptr<BackgroundRun> run_;
     QByteArray runDirectory_;
-    QShortcut* escape_;
     bool closeAfterRun_ = false;
 };
