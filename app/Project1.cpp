@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrava"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.kestrava.Kestrava"));
     // The window speaks Russian; so do Qt's own buttons ("Show Details...") where installed.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ru"),

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -74,7 +75,10 @@ TForm1::TForm1(QWidget* parent)
         control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
     }
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
+    // A screen reader reaches the type list's text field on its own: it bears the list's name.
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
+    startDescription_ = Button1->accessibleDescription();
 
     connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
             &TForm1::DirectoryListBox1Change);
@@ -200,6 +204,8 @@ void TForm1::ShowFileCount() {
         type ? kestrava::CountMatchingFiles(*fs_, path, kestrava::MasksOf(*type))
              : kestrava::MatchCount{0, 0};
     Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
+    // A screen reader speaks a label's name alone: the name carries the number and its meaning.
+    Label2->setAccessibleName(QStringLiteral("Число файлов выбранного типа: %1").arg(found.count));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
     Label2->setToolTip(found.error == 0
@@ -251,7 +257,10 @@ void TForm1::EndRun() {
 
 void TForm1::ShowRunning(bool running) {
     Button1->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Вперед!!!"));
-    Button1->setAccessibleName(running ? QStringLiteral("Остановить переименование") : QString());
+    Button1->setAccessibleDescription(
+        running ? QStringLiteral("Остановить переименование после файла, который переименовывается "
+                                 "сейчас")
+                : startDescription_);
     Button1->setEnabled(true);
     for (QWidget* control :
          {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),

@@ -107,5 +107,6 @@ private:
     kestrava::FileSystem* fs_;
     std::unique_ptr<BackgroundRun> run_;
     QByteArray runDirectory_;
+    QString startDescription_;  // what the start button does when no run works
     bool closeAfterRun_ = false;
 };

@@ -1,4 +1,5 @@
-// A label that acts as a link: a left click on it emits clicked().
+// A label that acts as a link: a left click on it, or Enter or Space while it has the focus,
+// emits clicked().
 #pragma once
 
 #include <QLabel>
@@ -14,4 +15,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A label draws no focus of its own; a keyboard user needs to see where Tab went.
+    void paintEvent(QPaintEvent* event) override;
 };

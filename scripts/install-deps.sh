@@ -6,9 +6,10 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-    clang-14 libfuzzer-14-dev libclang-rt-14-dev
+    clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
     e2fsprogs bindfs fuse3 util-linux valgrind rename
     xvfb xauth fonts-dejavu-core qt6-translations-l10n
+    dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 missing=()
 for package in "${packages[@]}"; do

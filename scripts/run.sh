@@ -9,9 +9,7 @@ build="$root/build/run"
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-targets=(kestrava)
-[ -f "$root/cli/CMakeLists.txt" ] && targets+=(kestrava-cli)
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" --target kestrava kestrava-cli
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<MESSAGE

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and tests twice: a release build (warnings are errors)
-# and an AddressSanitizer + UndefinedBehaviorSanitizer build. Every test runs through CTest.
+# Installs what is missing, checks that every C++ file follows .clang-format, then builds and
+# tests twice: a release build (warnings are errors) and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build. Every test runs through CTest.
 # Then the fuzz targets run for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+echo "== format =="
+scripts/check-format.sh
 
 for preset in release asan; do
     echo "== $preset =="

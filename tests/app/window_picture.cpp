@@ -12,6 +12,7 @@
 #include "directory_list.h"
 #include "gated_file_system.h"
 #include "holding_progress_bar.h"
+#include "link_label.h"
 #include "temp_directory.h"
 
 class WindowPicture : public QObject {
@@ -35,6 +36,14 @@ private slots:
         QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(286, 371));
         QVERIFY(picture.save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window.png")));
         qInfo("pictures in %s", KESTRAVA_PICTURES);
+
+        // Where Tab has gone shows on the link too, which a label would not draw by itself.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.focusWidget(), Qt::Key_Backtab);
+        QVERIFY(form.Label1->hasFocus());
+        QVERIFY(
+            form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-link-focus.png")));
 
         directory.AddFile("04 - Intro.mp3");
         QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");

@@ -1,8 +1,12 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "directory_search.h"
@@ -128,15 +132,45 @@ TEST(CountMatchingFilesErrorsTest, NotADirectoryCountsZeroAndSaysWhy) {
     EXPECT_EQ(result.error, ENOTDIR);
 }
 
-TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads any directory; the permission fault is covered by a fake";
+// Root reads any directory, so as root the count runs in a child that has become "nobody".
+MatchCount CountWithoutPrivileges(const std::string& path, FileType type) {
+    if (::geteuid() != 0) {
+        return CountMatchingFiles(SystemFileSystem(), path, MasksOf(type));
     }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+            ::_exit(1);
+        }
+        const MatchCount result = CountMatchingFiles(SystemFileSystem(), path, MasksOf(type));
+        const bool written = ::write(channel[1], &result, sizeof result) == sizeof result;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    MatchCount result{};
+    const bool read = ::read(channel[0], &result, sizeof result) == sizeof result;
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child that dropped root failed";
+    return result;
+}
+
+TEST(CountMatchingFilesErrorsTest, UnreadableDirectoryCountsZeroAndSaysWhy) {
     TempDirectory dir;
     dir.AddFile("a.mp3");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0), 0);
-    const MatchCount result =
-        CountMatchingFiles(SystemFileSystem(), DirectoryPath(dir.path()), MasksOf(FileType::Mp3));
+    const MatchCount result = CountWithoutPrivileges(DirectoryPath(dir.path()), FileType::Mp3);
     EXPECT_EQ(result.count, 0u);
     EXPECT_EQ(result.error, EACCES);
 }
