@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "background_run.h"
 #include "batch_rename.h"
 #include "closing_message.h"
 #include "directory_list.h"
@@ -16,7 +19,6 @@
 #include "file_types.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
-#include "run_progress.h"
 #include "ui_Unit1.h"
 #include "volume_picker.h"
 #include "window_settings.h"
@@ -47,7 +49,8 @@ std::string_view Bytes(const QByteArray& bytes) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TForm1>()),
-      presentBox_([](QMessageBox& box) { box.exec(); }) {
+      presentBox_([](QMessageBox& box) { box.exec(); }),
+      fs_(&kestrava::SystemFileSystem()) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -75,10 +78,14 @@ TForm1::TForm1(QWidget* parent)
     // A screen reader reaches the type list's text field on its own: it bears the list's name.
     ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
+    startDescription_ = Button1->accessibleDescription();
 
     connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
             &TForm1::DirectoryListBox1Change);
     connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
+    // Said once the list has settled, not from inside whatever noticed the loss.
+    connect(DirectoryListBox1, &DirectoryList::directoryGone, this, &TForm1::SayDirectoryGone,
+            Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
     // The count always matches the type shown: a chosen or typed type counts at once.
@@ -93,6 +100,12 @@ void TForm1::SetBoxPresenter(BoxPresenter presenter) {
     presentBox_ = std::move(presenter);
 }
 
+void TForm1::SetFileSystem(kestrava::FileSystem& fs) {
+    fs_ = &fs;
+    DirectoryListBox1->SetFileSystem(fs);
+    ShowFileCount();
+}
+
 void TForm1::DirectoryListBox1Change() {
     ShowFileCount();
 }
@@ -102,7 +115,11 @@ void TForm1::DirectoryListBox1Click() {
 }
 
 void TForm1::Button1Click() {
-    RunBatchRename();
+    if (running()) {
+        StopRun();
+    } else {
+        RunBatchRename();
+    }
 }
 
 void TForm1::Label1Click() {
@@ -111,11 +128,64 @@ void TForm1::Label1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (running_) {
+    if (running() && (closeAfterRun_ || !StopToClose())) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool TForm1::StopToClose() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Переименование ещё идёт. Остановить его и закрыть окно?\n"
+                                   "Начатое имя будет доведено до конца, остальные останутся "
+                                   "как есть."),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
+    if (box.standardButton(box.clickedButton()) != QMessageBox::Yes) {
+        return false;
+    }
+    // The run may have ended while the question was open: then the window closes now.
+    if (!running()) {
+        return true;
+    }
+    closeAfterRun_ = true;
+    StopRun();
+    return false;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && running()) {
+        StopRun();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running()) {
+        DirectoryListBox1->Revisit();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::SayDirectoryGone(const QByteArray& gone) {
+    PresentBox(
+        QMessageBox::Warning, QStringLiteral("Warning"),
+        QStringLiteral("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+                       "существующая папка: %2.")
+            .arg(QFile::decodeName(gone), QFile::decodeName(DirectoryListBox1->directory())));
+}
+
+void TForm1::PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& details) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
 }
 
 std::optional<kestrava::FileType> TForm1::SelectedType() const {
@@ -131,8 +201,7 @@ void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
     const std::optional<kestrava::FileType> type = SelectedType();
     const kestrava::MatchCount found =
-        type ? kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
-                                            kestrava::MasksOf(*type))
+        type ? kestrava::CountMatchingFiles(*fs_, path, kestrava::MasksOf(*type))
              : kestrava::MatchCount{0, 0};
     Label2->setText(QStringLiteral("%1 файлов").arg(found.count));
     // A screen reader speaks a label's name alone: the name carries the number and its meaning.
@@ -148,27 +217,55 @@ void TForm1::ShowFileCount() {
 
 void TForm1::RunBatchRename() {
     const std::optional<kestrava::FileType> type = SelectedType();
-    if (!type || running_) {
+    if (!type || running()) {
         return;
     }
-    const QByteArray directory = DirectoryListBox1->directory();
-    running_ = true;
-    RunProgress progress(*ProgressBar1);
-    const kestrava::RunOptions options{CheckBox1->isChecked(), {}};
-    const kestrava::RunReport report = kestrava::RenameBatch(
-        kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOf(*type), options, progress);
-    progress.Finish();
-    running_ = false;
+    runDirectory_ = DirectoryListBox1->directory();
+    run_ = std::make_unique<BackgroundRun>(
+        *fs_, kestrava::DirectoryPath(Bytes(runDirectory_)), kestrava::MasksOf(*type),
+        kestrava::RunOptions{CheckBox1->isChecked(), {}}, *ProgressBar1);
+    connect(run_.get(), &BackgroundRun::finished, this, &TForm1::EndRun);
+    ShowRunning(true);
+}
+
+void TForm1::StopRun() {
+    if (!running()) {
+        return;
+    }
+    run_->RequestStop();
+    // Pressed once is enough: the run ends after the entry at hand.
+    Button1->setEnabled(false);
+}
+
+void TForm1::EndRun() {
+    const kestrava::RunReport report = std::move(run_->report());
+    // The run's own signal is being handled: let it go once that is over.
+    run_.release()->deleteLater();
+    ShowRunning(false);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     DirectoryListBox1->Rebuild();
     ShowFileCount();
 
-    const ClosingMessage message = DescribeRun(report, directory);
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setDetailedText(message.details);
-    box.setWindowModality(Qt::ApplicationModal);
-    presentBox_(box);
+    const ClosingMessage message = DescribeRun(report, runDirectory_);
+    PresentBox(message.icon, message.title, message.text, message.details);
+    emit runFinished();
+    if (closeAfterRun_) {
+        close();
+    }
+}
+
+void TForm1::ShowRunning(bool running) {
+    Button1->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Вперед!!!"));
+    Button1->setAccessibleDescription(
+        running ? QStringLiteral("Остановить переименование после файла, который переименовывается "
+                                 "сейчас")
+                : startDescription_);
+    Button1->setEnabled(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+          static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox1),
+          static_cast<QWidget*>(Label1)}) {
+        control->setEnabled(!running);
+    }
 }

@@ -39,7 +39,7 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
     if (report.succeeded()) {
         return {QMessageBox::Information, QStringLiteral("Information"), done, {}};
     }
-    QStringList text{done};
+    QStringList text{report.stopped() ? QStringLiteral("Остановлено.") : done};
     if (report.directoryError() != 0) {
         text << QStringLiteral("Не удалось прочитать папку %1: %2.")
                     .arg(QFile::decodeName(directory),
@@ -52,8 +52,11 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
         text << QStringLiteral("Оставлено по выбору: %1.").arg(report.leftOut());
     }
     if (report.stopped()) {
-        text << QStringLiteral("Переименование остановлено, не дошла очередь: %1.")
-                    .arg(report.notReached());
+        text << QStringLiteral("Не дошла очередь: %1.").arg(report.notReached());
+    }
+    // A stop is the user's own choice: only a failure makes the box a warning.
+    if (report.directoryError() == 0 && report.notRenamed() == 0) {
+        return {QMessageBox::Information, QStringLiteral("Information"), text.join('\n'), {}};
     }
     return {QMessageBox::Warning, QStringLiteral("Warning"), text.join('\n'),
             NotRenamedLines(report)};

@@ -66,7 +66,7 @@ const kestrava::bench::BenchTree& Tree() {
             std::snprintf(name, sizeof name, "%05d - 7 Years %05d.mp3", i, i);
             return std::string(name);
         },
-        TaggedTemplate());
+        kestrava::bench::Made::Files, TaggedTemplate());
     return tree;
 }
 

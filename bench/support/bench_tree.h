@@ -13,10 +13,14 @@ namespace kestrava::bench {
 // The name of the entry numbered `index`.
 using NameOf = std::function<std::string(int index)>;
 
+// What a tree's entries are.
+enum class Made { Files, Directories };
+
 class BenchTree {
 public:
-    // Every file holds `content` (a tagged template, say).
-    BenchTree(const char* label, int entries, const NameOf& nameOf, std::string_view content = {});
+    // Every file holds `content` (a tagged template, say); directories hold nothing.
+    BenchTree(const char* label, int entries, const NameOf& nameOf, Made made = Made::Files,
+              std::string_view content = {});
     ~BenchTree();
     BenchTree(const BenchTree&) = delete;
     BenchTree& operator=(const BenchTree&) = delete;
