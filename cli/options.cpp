@@ -34,7 +34,10 @@ JSON (--json): one object per line, every entry met, then {"summary": {...}}. Th
 plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as
 U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and always
 round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
-already_in_place, not_restored) and, when it failed, "reason" and "message".
+already_in_place, not_restored, and for an empty placeholder a killed run left,
+placeholder_removed or placeholder_not_removed) and, when it failed, "reason" and "message". An
+undone entry known by its size and time rather than its device and inode has "matched":
+"size_and_time".
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
 disk before the first rename, that --undo FILE reads to put the old names back. A journal inside
