@@ -16,7 +16,9 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
     using kestrava::Outcome;
     using kestrava::Reason;
     if (entry.outcome == Outcome::LeftOut) {
-        return QStringLiteral("оставлено по выбору");
+        return entry.reason == Reason::OwnJournal
+                   ? QStringLiteral("оставлено: это журнал самого переименования")
+                   : QStringLiteral("оставлено по выбору");
     }
     if (entry.outcome == Outcome::NotReached) {
         return QStringLiteral("не дошла очередь: переименование остановлено");
@@ -33,6 +35,8 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
         case Reason::SystemError:
             return QStringLiteral("система отказала в переименовании (%1: %2)")
                 .arg(ErrnoName(entry.error), QString::fromLocal8Bit(std::strerror(entry.error)));
+        case Reason::OwnJournal:
+            return QStringLiteral("это журнал самого переименования");
     }
     return {};
 }

@@ -36,9 +36,10 @@ int Fail(int status, const char* what, std::string_view path, const std::string&
 }
 
 // Progress on the terminal and the journal, wired to the run.
-class CliObserver final : public RunObserver {
+class CliObserver final : public RunObserver, public PlaceholderLog {
 public:
-    CliObserver(ProgressBar* bar, JournalWriter* journal) : bar_(bar), journal_(journal) {}
+    CliObserver(ProgressBar* bar, JournalWriter* journal, std::string journalPath)
+        : bar_(bar), journal_(journal), journalPath_(std::move(journalPath)) {}
 
     void SetMaximum(std::size_t maximum) override {
         if (bar_ != nullptr) {
@@ -55,18 +56,35 @@ public:
             return 0;
         }
         // Without its journal entries on disk the renames are not made at all.
-        const int error = journal_->Append(fs, handle, plan);
+        return Noted(journal_->Append(fs, handle, plan));
+    }
+    PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        return Noted(journal_->Reserved(name, placeholder));
+    }
+    bool OwnJournal(std::string& name, FileIdentity& identity) override {
+        if (journal_ == nullptr) {
+            return false;
+        }
+        // Should the journal be an entry of the directory, it bears its file name there.
+        name = journalPath_.substr(journalPath_.rfind('/') + 1);
+        identity = journal_->identity();
+        return true;
+    }
+
+    int journalError() const { return journalError_; }
+
+private:
+    int Noted(int error) {
         if (error != 0 && journalError_ == 0) {
             journalError_ = error;
         }
         return error;
     }
 
-    int journalError() const { return journalError_; }
-
-private:
     ProgressBar* bar_;
     JournalWriter* journal_;
+    std::string journalPath_;
     int journalError_ = 0;
 };
 
@@ -120,7 +138,8 @@ int RunRename(const Options& options) {
                         std::strerror(error));
         }
     }
-    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal);
+    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal,
+                         options.journalPath);
 
     // A preview is the very same run over a copy of the directory's names held in memory.
     MemoryFileSystem preview;
@@ -156,10 +175,28 @@ int RunRename(const Options& options) {
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }
 
+std::string DescribeJournalProblem(const JournalReadResult& result) {
+    switch (result.problem) {
+        case JournalProblem::None:
+            return {};
+        case JournalProblem::SystemError:
+            return std::strerror(result.error);
+        case JournalProblem::NotAJournal:
+            return "not a kestrava journal (or one cut short before any rename)";
+        case JournalProblem::NoDirectory:
+            return "the journal names no directory";
+        case JournalProblem::DamagedLine:
+            return "line " + std::to_string(result.line) + " is damaged";
+    }
+    return {};
+}
+
 int RunUndo(const Options& options) {
     Journal journal;
-    if (const std::string problem = ReadJournal(options.undoPath, journal); !problem.empty()) {
-        return Fail(kExitUsage, "cannot read journal", options.undoPath, problem);
+    if (const JournalReadResult read = ReadJournal(options.undoPath, journal);
+        read.problem != JournalProblem::None) {
+        return Fail(kExitUsage, "cannot read journal", options.undoPath,
+                    DescribeJournalProblem(read));
     }
     const UndoReport report = UndoJournal(SystemFileSystem(), journal);
     if (report.directoryError != 0) {
@@ -177,8 +214,7 @@ int RunUndo(const Options& options) {
                      "renames had started)\n",
                      QuotedForTerminal(options.undoPath).c_str());
     }
-    const bool allBack = report.totals[static_cast<int>(UndoOutcome::NotRestored)] == 0;
-    return allBack ? kExitSuccess : kExitNotRenamed;
+    return report.count(UndoOutcome::NotRestored) == 0 ? kExitSuccess : kExitNotRenamed;
 }
 
 // A directory that cannot be opened is reported before anything else happens.
@@ -205,6 +241,20 @@ int Main(int argc, char** argv) {
     return options.count ? RunCount(options) : RunRename(options);
 }
 
+// A report that did not reach its reader must not pass for one that did: a full disk or a closed
+// pipe turns any status into 2, with the reason on stderr.
+int FinishOutput(int status) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "kestrava-cli: cannot write the output: %s\n",
+                 flushed || error == 0 ? "an earlier write failed" : std::strerror(error));
+    return kExitUsage;
+}
+
 }  // namespace
 }  // namespace kestrava::cli
 
@@ -213,5 +263,5 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     const int status = kestrava::cli::Main(argc, argv);
-    return std::fflush(stdout) == 0 ? status : kestrava::cli::kExitUsage;
+    return kestrava::cli::FinishOutput(status);
 }

@@ -1,9 +1,10 @@
 // Names are raw bytes; these turn them into text that is safe to show or to put into JSON.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "hex_bytes.h"
 
 namespace kestrava::cli {
 
@@ -20,9 +21,8 @@ std::string QuotedForTerminal(std::string_view name);
 // only, since different names can give the same text.
 std::string ToUtf8Lossy(std::string_view name);
 
-// The exact bytes as lowercase hexadecimal, two digits a byte, and back (nullopt when `hex` has
-// an odd length or a character that is not a hex digit).
-std::string ToHex(std::string_view bytes);
-std::optional<std::string> FromHex(std::string_view hex);
+// The journal's hexadecimal names serve the JSON output too.
+using kestrava::FromHex;
+using kestrava::ToHex;
 
 }  // namespace kestrava::cli

@@ -34,8 +34,11 @@ JSON (--json): one object per line, every entry met, then {"summary": {...}}. Th
 plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as
 U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and always
 round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
-already_in_place, not_restored) and, when it failed, "reason" and "message". With --use-tags it
-also has "kept_by": "title" or "artist" when that tag kept digits at the front, else null.
+already_in_place, not_restored, and for an empty placeholder a killed run left,
+placeholder_removed or placeholder_not_removed) and, when it failed, "reason" and "message". An
+undone entry known by its size and time rather than its device and inode has "matched":
+"size_and_time". With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
+kept digits at the front, else null.
 
 Tags (--use-tags): for a name that would lose a leading run, the file's own title and artist tags
 (ID3 in mp3, Vorbis comments in ogg and flac, INFO and id3 chunks in wav, MP4 atoms; by content)
@@ -46,9 +49,20 @@ changed; a file without tags, damaged or unreadable gets the usual name. With --
 are read from the real files.
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
-disk before the first rename, that --undo FILE reads to put the old names back. Undo renames an
-entry back only if the very same file (device and inode) still bears the new name and the old
-name is free; running it twice changes nothing the second time.)";
+disk before the first rename, that --undo FILE reads to put the old names back. A journal inside
+the directory is left alone by the run. Undo renames an entry back only if the same file still
+bears the new name and the old name is free: the same device and inode or, once the volume was
+mounted again under other numbers, the same size, modification time to the nanosecond and
+volume. Where it cannot tell, it says so and leaves the entry. Running it twice changes nothing
+the second time.
+
+File systems that refuse both the no-replace rename and hard links (FAT and exFAT over FUSE):
+the new name is first reserved with an empty file (or directory) that must not exist yet, which
+the journal records, and the rename goes over it only while it is still that empty placeholder.
+No entry that was there, or that another program created meanwhile, is ever replaced; only a
+program that removes the placeholder or writes into it in the microseconds between that check
+and the rename can still lose what it put there. A run killed in between leaves the empty
+placeholder, which --undo removes.)";
 
 }  // namespace
 

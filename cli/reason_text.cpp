@@ -6,7 +6,8 @@ namespace kestrava::cli {
 
 std::string DescribeReason(const EntryReport& entry) {
     if (entry.outcome == Outcome::LeftOut) {
-        return "left out";
+        return entry.reason == Reason::OwnJournal ? "left alone: it is this run's journal"
+                                                  : "left out";
     }
     if (entry.outcome == Outcome::NotReached) {
         return "not reached";
@@ -22,6 +23,8 @@ std::string DescribeReason(const EntryReport& entry) {
             return "the new name would be empty, \".\" or \"..\"";
         case Reason::SystemError:
             return std::strerror(entry.error);
+        case Reason::OwnJournal:
+            return "it is this run's journal";
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <string>
 
 #include "name_escaping.h"
@@ -59,6 +60,8 @@ const char* ReasonText(Reason reason) {
             return "unusable_name";
         case Reason::SystemError:
             return "system_error";
+        case Reason::OwnJournal:
+            return "own_journal";
     }
     return "";
 }
@@ -71,6 +74,10 @@ const char* UndoOutcomeText(UndoOutcome outcome) {
             return "already_in_place";
         case UndoOutcome::NotRestored:
             return "not_restored";
+        case UndoOutcome::PlaceholderRemoved:
+            return "placeholder_removed";
+        case UndoOutcome::PlaceholderNotRemoved:
+            return "placeholder_not_removed";
     }
     return "";
 }
@@ -87,6 +94,97 @@ const char* KeptByText(KeptBy keptBy) {
     return nullptr;
 }
 
+const char* UndoReasonText(UndoReason reason) {
+    switch (reason) {
+        case UndoReason::None:
+            return "";
+        case UndoReason::OldNameTaken:
+            return "old_name_taken";
+        case UndoReason::NewNameTaken:
+            return "new_name_taken";
+        case UndoReason::CannotTell:
+            return "cannot_tell";
+        case UndoReason::NoLongerThere:
+            return "no_longer_there";
+        case UndoReason::SystemError:
+            return "system_error";
+    }
+    return "";
+}
+
+std::string DescribeUndoReason(const UndoResult& result) {
+    switch (result.reason) {
+        case UndoReason::None:
+            return {};
+        case UndoReason::OldNameTaken:
+            return "another entry bears the old name";
+        case UndoReason::NewNameTaken:
+            return "another file bears the new name now";
+        case UndoReason::CannotTell:
+            return "cannot tell whether this is the same file (its device or inode number "
+                   "changed, and so did its size or modification time)";
+        case UndoReason::NoLongerThere:
+            return "it is no longer under either name";
+        case UndoReason::SystemError:
+            return std::strerror(result.error);
+    }
+    return {};
+}
+
+constexpr const char* kMatchedBySizeAndTime =
+    " (known by its size and modification time: its device or inode number changed)";
+
+void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
+    const std::string& name = result.entry->newName;
+    const bool removed = result.outcome == UndoOutcome::PlaceholderRemoved;
+    if (style.json) {
+        Json line{{"placeholder", ToUtf8Lossy(name)},
+                  {"placeholder_hex", ToHex(name)},
+                  {"outcome", UndoOutcomeText(result.outcome)}};
+        if (!removed) {
+            line["errno"] = result.error;
+            line["message"] = std::strerror(result.error);
+        }
+        PrintJsonLine(out, line);
+    } else if (!removed) {
+        PrintTextLine(out, QuotedForTerminal(name) +
+                               ": the empty placeholder the run had left could not be removed: " +
+                               std::strerror(result.error));
+    } else if (!style.quiet) {
+        PrintTextLine(out,
+                      QuotedForTerminal(name) + ": removed the empty placeholder the run had left");
+    }
+}
+
+void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
+    // Undo renames from the name the run gave back to the name the entry had.
+    const JournalEntry& entry = *result.entry;
+    const bool bySizeAndTime = result.match == UndoMatch::SameSizeAndTime;
+    if (style.json) {
+        Json line = NamesOf(entry.newName, entry.oldName);
+        line["outcome"] = UndoOutcomeText(result.outcome);
+        if (bySizeAndTime) {
+            line["matched"] = "size_and_time";
+        }
+        if (result.outcome == UndoOutcome::NotRestored) {
+            line["reason"] = UndoReasonText(result.reason);
+            if (result.reason == UndoReason::SystemError) {
+                line["errno"] = result.error;
+            }
+            line["message"] = DescribeUndoReason(result);
+        }
+        PrintJsonLine(out, line);
+    } else if (result.outcome == UndoOutcome::Restored && !style.quiet) {
+        PrintTextLine(out, QuotedForTerminal(entry.newName) + " -> " +
+                               QuotedForTerminal(entry.oldName) +
+                               (bySizeAndTime ? kMatchedBySizeAndTime : ""));
+    } else if (result.outcome == UndoOutcome::NotRestored) {
+        PrintTextLine(out, QuotedForTerminal(entry.newName) + ": not put back to " +
+                               QuotedForTerminal(entry.oldName) + ": " +
+                               DescribeUndoReason(result));
+    }
+}
+
 void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
@@ -94,7 +192,7 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputSty
         const char* keptBy = KeptByText(entry.keptBy);
         line["kept_by"] = keptBy == nullptr ? Json(nullptr) : Json(keptBy);
     }
-    if (entry.outcome == Outcome::NotRenamed) {
+    if (entry.outcome == Outcome::NotRenamed || entry.reason == Reason::OwnJournal) {
         line["reason"] = ReasonText(entry.reason);
         if (entry.reason == Reason::SystemError) {
             line["errno"] = entry.error;
@@ -169,26 +267,15 @@ void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& 
 
 void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle& style) {
     for (const UndoResult& result : report.results) {
-        // Undo renames from the name the run gave back to the name the entry had.
-        const JournalEntry& entry = *result.entry;
-        if (style.json) {
-            Json line = NamesOf(entry.newName, entry.oldName);
-            line["outcome"] = UndoOutcomeText(result.outcome);
-            if (result.outcome == UndoOutcome::NotRestored) {
-                line["message"] = result.reason;
-            }
-            PrintJsonLine(out, line);
-        } else if (result.outcome == UndoOutcome::Restored && !style.quiet) {
-            PrintTextLine(
-                out, QuotedForTerminal(entry.newName) + " -> " + QuotedForTerminal(entry.oldName));
-        } else if (result.outcome == UndoOutcome::NotRestored) {
-            PrintTextLine(out, QuotedForTerminal(entry.newName) + ": not put back to " +
-                                   QuotedForTerminal(entry.oldName) + ": " + result.reason);
+        if (result.entry->record == JournalRecord::Placeholder) {
+            PrintPlaceholderResult(out, result, style);
+        } else {
+            PrintUndoResult(out, result, style);
         }
     }
-    const std::size_t restored = report.totals[static_cast<int>(UndoOutcome::Restored)];
-    const std::size_t inPlace = report.totals[static_cast<int>(UndoOutcome::AlreadyInPlace)];
-    const std::size_t notRestored = report.totals[static_cast<int>(UndoOutcome::NotRestored)];
+    const std::size_t restored = report.count(UndoOutcome::Restored);
+    const std::size_t inPlace = report.count(UndoOutcome::AlreadyInPlace);
+    const std::size_t notRestored = report.count(UndoOutcome::NotRestored);
     if (style.json) {
         PrintJsonLine(out, Json{{"summary",
                                  {{"restored", restored},

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "directory_search.h"
+#include "file_types.h"
 #include "name_cleaning.h"
 #include "no_replace_rename.h"
 #include "tag_aware_cleaning.h"
@@ -64,15 +68,121 @@ private:
     std::vector<std::string_view> names_;
 };
 
+// The entries this run has met that a later mask may meet again: however many masks accept an
+// entry, it is met once. An entry is known by its identity; where that could not be read, by the
+// name it was left under. Only entries whose name a later mask accepts are remembered, so that
+// masks that cannot overlap (the audio types) cost nothing.
+class MetEntries {
+public:
+    bool empty() const { return names_.empty(); }
+
+    // `identity` is null when the entry could not be read.
+    void Add(std::string name, const FileIdentity* identity) {
+        names_[std::move(name)] = identity != nullptr;
+        if (identity != nullptr) {
+            identities_.insert(Key(*identity));
+        }
+    }
+
+    // Whether the entry now named `name` (with `identity`, null when unreadable) was met: the
+    // same file, or the same name where either identity is unknown. Another file that took a
+    // met entry's name is not met.
+    bool Contains(const std::string& name, const FileIdentity* identity) const {
+        if (identity != nullptr && identities_.count(Key(*identity)) != 0) {
+            return true;
+        }
+        const auto known = names_.find(name);
+        return known != names_.end() && (identity == nullptr || !known->second);
+    }
+
+private:
+    using DeviceAndInode = std::pair<dev_t, ino_t>;
+    struct Hash {
+        std::size_t operator()(const DeviceAndInode& key) const {
+            return std::hash<ino_t>()(key.second) ^ (std::hash<dev_t>()(key.first) << 1);
+        }
+    };
+    static DeviceAndInode Key(const FileIdentity& identity) {
+        return {identity.device, identity.inode};
+    }
+
+    std::unordered_map<std::string, bool> names_;  // whether the identity is known
+    std::unordered_set<DeviceAndInode, Hash> identities_;
+};
+
+// The last resort's placeholders are the run's own entries: each is noted as met, so that one a
+// failed rename could not remove again is never taken for an entry by a later mask, and then
+// recorded where the observer wants it (the journal).
+class RunPlaceholders final : public PlaceholderLog {
+public:
+    RunPlaceholders(MetEntries& met, PlaceholderLog* log) : met_(met), log_(log) {}
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
+        return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
+    }
+
+private:
+    MetEntries& met_;
+    PlaceholderLog* log_;
+};
+
 struct MaskRun {
     FileSystem& fs;
     int handle;
     bool replaceEscapedSpaces;
     const TagSource* tags;
     const LeftOutNames& leftOut;
+    // The name of this run's journal in the directory; empty when it is not one of its entries.
+    std::string_view ownJournal;
     RunObserver& observer;
     Progress& progress;
     RunReport& report;
+    MetEntries& met;
+    std::vector<Mask> laterMasks;  // the masks after the current one
+    RunPlaceholders& placeholders;
+
+    // Leaves out the entries an earlier mask already met.
+    void DropEntriesMetBefore(NameList& entries) {
+        NameList fresh;
+        FileIdentity identity;
+        std::string name;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool read = fs.Stat(handle, entries.c_str(i), identity) == 0;
+            name.assign(entries[i]);
+            if (!met.Contains(name, read ? &identity : nullptr)) {
+                fresh.Add(entries[i]);
+            }
+        }
+        entries = std::move(fresh);
+    }
+
+    // Remembers each entry whose name after this mask (the new one if renamed) a later mask
+    // accepts.
+    void RememberForLaterMasks(const NameList& entries, const NameList& newNames,
+                               const std::vector<RunReport::Result>& results) {
+        if (laterMasks.empty()) {
+            return;
+        }
+        FileIdentity identity;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool renamed = results[i].outcome == Outcome::Renamed;
+            const std::string_view name = renamed ? newNames[i] : entries[i];
+            const bool later = std::any_of(laterMasks.begin(), laterMasks.end(),
+                                           [&](const Mask& mask) { return mask.Accepts(name); });
+            if (later) {
+                const bool read =
+                    fs.Stat(handle, renamed ? newNames.c_str(i) : entries.c_str(i), identity) == 0;
+                met.Add(std::string(name), read ? &identity : nullptr);
+            }
+        }
+    }
+
+    void Report(NameList entries, NameList newNames, std::vector<RunReport::Result> results,
+                std::vector<KeptBy> keptBy) {
+        RememberForLaterMasks(entries, newNames, results);
+        report.AddAll(std::move(entries), std::move(newNames), std::move(results),
+                      std::move(keptBy));
+    }
 
     // Asks the observer until it answers yes once; from then on the run is stopped.
     bool Stopped() {
@@ -92,6 +202,9 @@ struct MaskRun {
             }
             return;
         }
+        if (!met.empty()) {
+            DropEntriesMetBefore(entries);
+        }
         entries.SortByBytes();
 
         NameList newNames;
@@ -101,15 +214,14 @@ struct MaskRun {
         // Tags are read only for a mask the run gets to.
         if (tags != nullptr && !report.stopped()) {
             keptBy = NameKeepingTags(entries, newNames);
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                chosenToLeave[i] = leftOut.Contains(entries[i]);
-            }
         } else {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 CleanFileName(entries[i], replaceEscapedSpaces, newName);
                 newNames.Add(newName);
-                chosenToLeave[i] = leftOut.Contains(entries[i]);
             }
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            chosenToLeave[i] = leftOut.Contains(entries[i]) || entries[i] == ownJournal;
         }
         std::vector<RunReport::Result> results;
         results.reserve(entries.size());
@@ -123,8 +235,7 @@ struct MaskRun {
         }
         if (stoppedBefore || Stopped()) {
             results.assign(entries.size(), {Outcome::NotReached, Reason::None, 0});
-            report.AddAll(std::move(entries), std::move(newNames), std::move(results),
-                          std::move(keptBy));
+            Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
             return;
         }
 
@@ -153,14 +264,15 @@ struct MaskRun {
             }
             progress.Advance();
             if (chosenToLeave[i]) {
-                results.push_back({Outcome::LeftOut, Reason::None, 0});
+                const bool journal = entries[i] == ownJournal;
+                results.push_back(
+                    {Outcome::LeftOut, journal ? Reason::OwnJournal : Reason::None, 0});
                 continue;
             }
             results.push_back(
                 RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
         }
-        report.AddAll(std::move(entries), std::move(newNames), std::move(results),
-                      std::move(keptBy));
+        Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
     }
 
     // The new names when tags may keep digits: only names the default rule would strip are
@@ -199,7 +311,7 @@ struct MaskRun {
         if (cancelled != 0) {
             return {Outcome::NotRenamed, Reason::SystemError, cancelled};
         }
-        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName);
+        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName, &placeholders);
         if (error == 0) {
             return {Outcome::Renamed, Reason::None, 0};
         }
@@ -209,6 +321,20 @@ struct MaskRun {
         return {Outcome::NotRenamed, Reason::SystemError, error};
     }
 };
+
+// The name of the run's journal in the directory, or empty when it is none of its entries:
+// looked for once, under its own name, and known by its identity.
+std::string OwnJournalName(FileSystem& fs, int handle, RunObserver& observer) {
+    std::string name;
+    FileIdentity journal;
+    FileIdentity found;
+    if (!observer.OwnJournal(name, journal) || name.empty() ||
+        fs.Stat(handle, name.c_str(), found) != 0 || found.device != journal.device ||
+        found.inode != journal.inode) {
+        return {};
+    }
+    return name;
+}
 
 }  // namespace
 
@@ -229,12 +355,24 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         ~Closer() { fs.CloseDirectory(handle); }
     } closer{fs, handle};
     const LeftOutNames leftOut(options.leftOut);
-    MaskRun run{fs,       handle, options.replaceEscapedSpaces, options.tags, leftOut, observer,
-                progress, report};
-    for (const std::string_view mask : masks) {
-        if (!mask.empty()) {
-            run.Run(mask);
+    MetEntries met;
+    const std::string ownJournal = OwnJournalName(fs, handle, observer);
+    RunPlaceholders placeholders(met, observer.Placeholders());
+    MaskRun run{fs,           handle,   options.replaceEscapedSpaces,
+                options.tags, leftOut,  ownJournal,
+                observer,     progress, report,
+                met,          {},       placeholders};
+    for (std::size_t m = 0; m < masks.size(); ++m) {
+        if (masks[m].empty()) {
+            continue;
         }
+        run.laterMasks.clear();
+        for (const std::string_view later : masks.subspan(m + 1)) {
+            if (!later.empty()) {
+                run.laterMasks.emplace_back(later);
+            }
+        }
+        run.Run(masks[m]);
     }
     return report;
 }

@@ -17,8 +17,9 @@ namespace kestrava {
 // bytes (its size is the progress maximum), then asks for each entry's rename to its cleaned
 // name, advancing the position once per entry. Names that clean to "", ".", ".." or to a hidden
 // name are not renamed; an existing entry is never replaced; entries named in
-// `options.leftOut` are left alone. Once the observer asks for a stop, the remaining entries
-// of every mask are reported as not reached, and the position stays where it was.
+// `options.leftOut`, and the run's own journal, are left alone. An entry that several masks
+// accept is met once, by the first of them. Once the observer asks for a stop, the remaining
+// entries of every mask are reported as not reached, and the position stays where it was.
 RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
                       std::span<const std::string_view> masks, const RunOptions& options,
                       RunObserver& observer);

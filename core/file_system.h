@@ -7,18 +7,26 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace kestrava {
 
-// Which file a name refers to; equal identities mean the same file.
+// Which file a name refers to; equal identities (device, inode, kind) mean the same file.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     bool is_directory = false;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    // What a remount keeps when the device or inode numbers change: looked at only where those
+    // cannot be trusted, and no part of equality.
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+        return a.device == b.device && a.inode == b.inode && a.is_directory == b.is_directory;
+    }
 };
 
 using EntryVisitor = std::function<void(std::string_view name)>;
@@ -60,6 +68,27 @@ public:
     // suits file systems without symlinks.
     virtual int StatFollowing(int handle, const char* name, FileIdentity& identity) {
         return Stat(handle, name, identity);
+    }
+
+    // Reserving a name, and knowing a volume again after a remount. A file system that cannot
+    // reserve names refuses (ENOSYS); one without an identity of its own answers 0.
+
+    // Creates an empty file, or an empty directory, named `name`; EEXIST when an entry exists.
+    virtual int CreateExclusive(int handle, const char* name, bool directory) {
+        (void)handle, (void)name, (void)directory;
+        return ENOSYS;
+    }
+    // Removes an empty directory (ENOTEMPTY when it holds anything).
+    virtual int RemoveDirectory(int handle, const char* name) {
+        (void)handle, (void)name;
+        return ENOSYS;
+    }
+    // The identity the file system holding the open directory keeps across remounts (statfs's
+    // f_fsid, which ext4, btrfs and xfs derive from the volume); 0 where it has none.
+    virtual int VolumeIdentity(int handle, std::uint64_t& volume) {
+        (void)handle;
+        volume = 0;
+        return 0;
     }
 };
 

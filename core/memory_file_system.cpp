@@ -1,7 +1,9 @@
 #include "memory_file_system.h"
 
 #include <cerrno>
+#include <optional>
 
+#include "case_folding.h"
 #include "directory_search.h"
 
 namespace kestrava {
@@ -11,7 +13,64 @@ constexpr int kHandle = 3;
 }
 
 void MemoryFileSystem::AddEntry(std::string name, bool isDirectory) {
-    entries_[std::move(name)] = FileIdentity{0, nextInode_++, isDirectory};
+    FileIdentity identity;
+    identity.inode = nextInode_++;
+    identity.is_directory = isDirectory;
+    if (const auto existing = Lookup(name); existing != entries_.end()) {
+        Erase(existing);
+    }
+    Insert(name, identity);
+}
+
+void MemoryFileSystem::FoldCase() {
+    foldsCase_ = true;
+    byFoldedName_.clear();
+    for (const auto& entry : entries_) {
+        byFoldedName_.emplace(FoldedCase(entry.first), entry.first);
+    }
+}
+
+MemoryFileSystem::Entries::const_iterator MemoryFileSystem::Lookup(const std::string& name) const {
+    if (!foldsCase_) {
+        return entries_.find(name);
+    }
+    const auto folded = byFoldedName_.find(FoldedCase(name));
+    return folded == byFoldedName_.end() ? entries_.end() : entries_.find(folded->second);
+}
+
+FileIdentity* MemoryFileSystem::Find(const std::string& name) {
+    const auto entry = Lookup(name);
+    return entry == entries_.end() ? nullptr : &entries_.find(entry->first)->second;
+}
+
+void MemoryFileSystem::Insert(const std::string& name, const FileIdentity& identity) {
+    entries_[name] = identity;
+    if (foldsCase_) {
+        byFoldedName_[FoldedCase(name)] = name;
+    }
+}
+
+void MemoryFileSystem::Erase(Entries::const_iterator entry) {
+    if (foldsCase_) {
+        byFoldedName_.erase(FoldedCase(entry->first));
+    }
+    entries_.erase(entry);
+}
+
+void MemoryFileSystem::Move(Entries::const_iterator from, const std::string& to) {
+    const FileIdentity identity = from->second;
+    Erase(from);
+    if (const auto replaced = Lookup(to); replaced != entries_.end()) {
+        Erase(replaced);
+    }
+    Insert(to, identity);
+}
+
+bool MemoryFileSystem::IgnoresCase(FileSystem& source, int handle, const std::string& name,
+                                   const FileIdentity& identity) {
+    const std::optional<std::string> other = WithFirstLetterCaseSwapped(name);
+    FileIdentity found;
+    return other && source.Stat(handle, other->c_str(), found) == 0 && found == identity;
 }
 
 int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path) {
@@ -20,6 +79,7 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
         return error;
     }
     std::string name;
+    std::optional<bool> ignoresCase;
     const int error = source.ListEntries(handle, [&](std::string_view entry) {
         if (IsDotOrDotDot(entry)) {
             return;
@@ -29,11 +89,19 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
         if (source.Stat(handle, name.c_str(), identity) != 0) {
             // An entry that vanished since the listing is kept as a plain file of its own, so
             // that two such entries never look like one file.
-            identity = FileIdentity{0, nextInode_++, false};
+            identity = FileIdentity{};
+            identity.inode = nextInode_++;
+        } else if (!ignoresCase && WithFirstLetterCaseSwapped(name)) {
+            // The first name with a letter tells how the directory compares names: one more
+            // stat per copy. Without any such name no two names can differ only in case.
+            ignoresCase = IgnoresCase(source, handle, name, identity);
         }
-        entries_[name] = identity;
+        Insert(name, identity);
     });
     source.CloseDirectory(handle);
+    if (ignoresCase.value_or(false)) {
+        FoldCase();
+    }
     return error;
 }
 
@@ -54,63 +122,79 @@ int MemoryFileSystem::ListEntries(int, const EntryVisitor& visit) {
 }
 
 int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
-    const auto source = entries_.find(from);
+    const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
     }
-    if (entries_.count(to) != 0) {
+    if (Lookup(to) != entries_.end()) {
         return EEXIST;
     }
-    const FileIdentity identity = source->second;
-    entries_.erase(source);
-    entries_[to] = identity;
+    Move(source, to);
     return 0;
 }
 
 int MemoryFileSystem::Link(int, const char* from, const char* to) {
-    const auto source = entries_.find(from);
+    const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
     }
     if (source->second.is_directory) {
         return EPERM;
     }
-    if (entries_.count(to) != 0) {
+    if (Lookup(to) != entries_.end()) {
         return EEXIST;
     }
-    entries_[to] = source->second;
+    Insert(to, source->second);
     return 0;
 }
 
 int MemoryFileSystem::Unlink(int, const char* name) {
-    const auto entry = entries_.find(name);
+    const auto entry = Lookup(name);
     if (entry == entries_.end()) {
         return ENOENT;
     }
     if (entry->second.is_directory) {
         return EISDIR;
     }
-    entries_.erase(entry);
+    Erase(entry);
     return 0;
 }
 
 int MemoryFileSystem::RenameReplacing(int, const char* from, const char* to) {
-    const auto source = entries_.find(from);
+    const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
     }
-    const FileIdentity identity = source->second;
-    entries_.erase(source);
-    entries_[to] = identity;
+    Move(source, to);
     return 0;
 }
 
 int MemoryFileSystem::Stat(int, const char* name, FileIdentity& identity) {
-    const auto entry = entries_.find(name);
+    const auto entry = Lookup(name);
     if (entry == entries_.end()) {
         return ENOENT;
     }
     identity = entry->second;
+    return 0;
+}
+
+int MemoryFileSystem::CreateExclusive(int, const char* name, bool directory) {
+    if (Lookup(name) != entries_.end()) {
+        return EEXIST;
+    }
+    AddEntry(name, directory);
+    return 0;
+}
+
+int MemoryFileSystem::RemoveDirectory(int, const char* name) {
+    const auto entry = Lookup(name);
+    if (entry == entries_.end()) {
+        return ENOENT;
+    }
+    if (!entry->second.is_directory) {
+        return ENOTDIR;
+    }
+    Erase(entry);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "file_system.h"
 
@@ -13,12 +14,19 @@ class MemoryFileSystem : public FileSystem {
 public:
     MemoryFileSystem() = default;
 
-    // A copy of the names in the directory at `path` (directories marked as such); 0 or errno.
+    // A copy of the names in the directory at `path` (directories marked as such), compared as
+    // that directory compares them (see FoldCase); 0 or errno.
     int CopyDirectory(FileSystem& source, const std::string& path);
+
+    // From now on names that differ only in letter case (FoldedCase) name one entry, as in a
+    // directory on FAT, exFAT or NTFS. Two entries that would then share a name must not exist.
+    void FoldCase();
+    bool foldsCase() const { return foldsCase_; }
 
     void AddFile(std::string name) { AddEntry(std::move(name), false); }
     void AddDirectory(std::string name) { AddEntry(std::move(name), true); }
-    bool Contains(const std::string& name) const { return entries_.count(name) != 0; }
+    bool Contains(const std::string& name) const { return Lookup(name) != entries_.end(); }
+    // Entries by the names they bear, with the case they were given.
     const std::map<std::string, FileIdentity>& entries() const { return entries_; }
 
     int OpenDirectory(const std::string& path, int& handle) override;
@@ -29,11 +37,30 @@ public:
     int Unlink(int handle, const char* name) override;
     int RenameReplacing(int handle, const char* from, const char* to) override;
     int Stat(int handle, const char* name, FileIdentity& identity) override;
+    int CreateExclusive(int handle, const char* name, bool directory) override;
+    int RemoveDirectory(int handle, const char* name) override;
+
+protected:
+    // The entry `name` refers to, as this directory compares names; nullptr when none.
+    FileIdentity* Find(const std::string& name);
 
 private:
-    void AddEntry(std::string name, bool isDirectory);
+    using Entries = std::map<std::string, FileIdentity>;
 
-    std::map<std::string, FileIdentity> entries_;
+    void AddEntry(std::string name, bool isDirectory);
+    Entries::const_iterator Lookup(const std::string& name) const;
+    void Insert(const std::string& name, const FileIdentity& identity);
+    void Erase(Entries::const_iterator entry);
+    // Moves an entry to the name `to`, which is free or is the entry to be replaced.
+    void Move(Entries::const_iterator from, const std::string& to);
+    // Whether a directory that holds `name` says another name of the same file is the same.
+    static bool IgnoresCase(FileSystem& source, int handle, const std::string& name,
+                            const FileIdentity& identity);
+
+    Entries entries_;
+    // Only while folding case: the folded name of each entry, to the name it bears.
+    std::unordered_map<std::string, std::string> byFoldedName_;
+    bool foldsCase_ = false;
     ino_t nextInode_ = 1;
 };
 

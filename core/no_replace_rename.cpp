@@ -38,9 +38,77 @@ int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
     return unlinkError;
 }
 
+// The placeholder as created: the very same entry, and (a file) still empty. A directory
+// that something was put into refuses to be renamed over, and its size says nothing.
+bool StillOurPlaceholder(FileSystem& fs, int handle, const char* name,
+                         const FileIdentity& placeholder) {
+    FileIdentity found;
+    return fs.Stat(handle, name, found) == 0 && found == placeholder &&
+           (found.is_directory || found.size == 0);
+}
+
+void GiveUpPlaceholder(FileSystem& fs, int handle, const char* name,
+                       const FileIdentity& placeholder) {
+    if (!StillOurPlaceholder(fs, handle, name, placeholder)) {
+        return;
+    }
+    // Should this fail, an empty entry is left behind; nothing is lost.
+    if (placeholder.is_directory) {
+        fs.RemoveDirectory(handle, name);
+    } else {
+        fs.Unlink(handle, name);
+    }
+}
+
+int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const char* to,
+                          PlaceholderLog* log) {
+    FileIdentity source;
+    if (const int error = fs.Stat(handle, from, source); error != 0) {
+        return error;
+    }
+    // The exclusive create is the check that `to` is free which no other program can slip
+    // past; the name is ours from here on.
+    if (const int error = fs.CreateExclusive(handle, to, source.is_directory); error != 0) {
+        return error;
+    }
+    FileIdentity placeholder;
+    const int statError = fs.Stat(handle, to, placeholder);
+    if (statError != 0) {
+        placeholder = FileIdentity{};  // unknown: no entry matches it
+    }
+    // Recorded even when its identity is unknown, so that the name is known to be the run's.
+    const int logError = log != nullptr ? log->Reserved(to, placeholder) : 0;
+    if (statError != 0) {
+        // Which entry bears `to` now is unknown: it is left as it is.
+        return statError;
+    }
+    if (logError != 0) {
+        GiveUpPlaceholder(fs, handle, to, placeholder);
+        return logError;
+    }
+    // Right before the rename: replaced or written to by another program, the name holds what
+    // is not ours to replace; removed, it is in use by someone else.
+    FileIdentity found;
+    const int checkError = fs.Stat(handle, to, found);
+    if (checkError != 0) {
+        return checkError == ENOENT ? EAGAIN : checkError;
+    }
+    if (found != placeholder || (!found.is_directory && found.size != 0)) {
+        return EEXIST;
+    }
+    const int renameError = fs.RenameReplacing(handle, from, to);
+    if (renameError != 0) {
+        GiveUpPlaceholder(fs, handle, to, placeholder);
+        // A directory placeholder that something was put into refuses to be replaced.
+        return renameError == ENOTEMPTY ? EEXIST : renameError;
+    }
+    return 0;
+}
+
 }  // namespace
 
-int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to) {
+int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
+                           PlaceholderLog* log) {
     const int renameError = fs.RenameNoReplace(handle, from, to);
     if (!NoReplaceFlagRefused(renameError)) {
         return renameError;
@@ -54,19 +122,7 @@ int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const c
         return linkError;
     }
 
-    // Last resort: ask the file system itself (not a list of names, which would be wrong where
-    // case does not matter) whether `to` exists, and rename only when it does not. This leaves a
-    // window of a few microseconds in which another program could create `to` and have it
-    // replaced; such file systems offer no call that closes it.
-    FileIdentity existing;
-    const int statError = fs.Stat(handle, to, existing);
-    if (statError == 0) {
-        return EEXIST;
-    }
-    if (statError != ENOENT) {
-        return statError;
-    }
-    return fs.RenameReplacing(handle, from, to);
+    return RenameOntoPlaceholder(fs, handle, from, to, log);
 }
 
 }  // namespace kestrava

@@ -2,16 +2,33 @@
 // system.
 #pragma once
 
+#include <string_view>
+
 #include "file_system.h"
 
 namespace kestrava {
+
+// Told of each name the last resort reserves, before anything is renamed onto it, so that a
+// crash in between leaves a placeholder that can be found and removed. A nonzero errno gives
+// the name up again and leaves the entry as it was. The identity is all zero where the
+// placeholder could not be read back.
+class PlaceholderLog {
+public:
+    virtual ~PlaceholderLog() = default;
+    virtual int Reserved(std::string_view name, const FileIdentity& placeholder) = 0;
+};
 
 // Renames `from` to `to` in the open directory. Returns 0 when renamed, EEXIST when another entry
 // already bears `to` (nothing changed), or the errno of the failure (nothing lost).
 //
 // The no-replace rename comes first; where the file system refuses that flag, a hard link plus
 // unlink of the old name; where hard links are refused too (FAT-like file systems,
-// directories), a check that `to` is absent followed by a plain rename.
-int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to);
+// directories), the last resort: `to` is reserved by creating an empty file (or an empty
+// directory, for a directory) that must not exist yet, noted in `log` when there is one, checked
+// to be still that empty placeholder, and only then renamed over. Between that check and the
+// rename another program could still remove the placeholder and put a file of its own there, or
+// write into it; such file systems offer no call that closes that.
+int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
+                           PlaceholderLog* log = nullptr);
 
 }  // namespace kestrava

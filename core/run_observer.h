@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "file_system.h"
+#include "no_replace_rename.h"
 
 namespace kestrava {
 
@@ -31,6 +33,18 @@ public:
     // entry is being renamed. Once it answers true, no further rename is asked for: the entries
     // left are reported as not reached and the report as stopped.
     virtual bool StopRequested() { return false; }
+
+    // Where the last resort records each name it reserves with a placeholder before renaming
+    // onto it (the journal), if anywhere.
+    virtual PlaceholderLog* Placeholders() { return nullptr; }
+    // This run's journal, which may be an entry of the directory: asked once, before anything
+    // else, for the name it would bear there and its identity (device and inode). The entry of
+    // that name is never renamed while it is that file; it is reported as left out. False: the
+    // run has no journal.
+    virtual bool OwnJournal(std::string& name, FileIdentity& identity) {
+        (void)name, (void)identity;
+        return false;
+    }
 };
 
 }  // namespace kestrava

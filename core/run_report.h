@@ -26,6 +26,7 @@ enum class Reason : std::uint8_t {
     WouldBeHidden,  // the new name starts with '.', the old one did not
     UnusableName,   // the new name is "", "." or ".."
     SystemError,    // the system refused the rename; see `error`
+    OwnJournal,     // (left out) the entry is this run's own journal
 };
 
 struct EntryReport {

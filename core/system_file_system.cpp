@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 #include "file_system.h"
 
@@ -53,7 +55,40 @@ public:
         if (::fstatat(handle, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno;
         }
-        identity = {info.st_dev, info.st_ino, S_ISDIR(info.st_mode)};
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.is_directory = S_ISDIR(info.st_mode);
+        identity.size = static_cast<std::uint64_t>(info.st_size);
+        identity.modified_ns =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        return 0;
+    }
+
+    int CreateExclusive(int handle, const char* name, bool directory) override {
+        if (directory) {
+            return ::mkdirat(handle, name, 0700) == 0 ? 0 : errno;
+        }
+        const int fd = ::openat(handle, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return errno;
+        }
+        ::close(fd);
+        return 0;
+    }
+
+    int RemoveDirectory(int handle, const char* name) override {
+        return ::unlinkat(handle, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    }
+
+    int VolumeIdentity(int handle, std::uint64_t& volume) override {
+        struct statfs info {};
+        if (::fstatfs(handle, &info) != 0) {
+            return errno;
+        }
+        std::uint32_t halves[2];
+        static_assert(sizeof halves == sizeof info.f_fsid);
+        std::memcpy(halves, &info.f_fsid, sizeof halves);
+        volume = (static_cast<std::uint64_t>(halves[0]) << 32) | halves[1];
         return 0;
     }
 

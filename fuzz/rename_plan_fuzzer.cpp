@@ -1,9 +1,10 @@
 // Runs the real rename run over random listings in memory, with faults injected into the file
 // system's answers, and checks what must hold whatever the names and the faults: no file is
-// lost, duplicated or replaced, each entry met gets exactly one outcome, and the report tells
-// exactly what happened to the directory.
+// lost, duplicated or replaced, each entry is met once however many masks accept it and gets
+// exactly one outcome, and the report tells exactly what happened to the directory.
 //
-// Input: a file type, the "%20" flag, how often faults strike, whether some names are left out
+// Input: a file type or a set of overlapping masks, whether the directory ignores letter case
+// (as FAT and exFAT do), the "%20" flag, how often faults strike, whether some names are left out
 // and whether (and when) the run is stopped, a list of names built from tokens chosen to collide
 // (clutter, dots, case variants of extensions, "%20"), then one byte per file system call
 // deciding whether that call fails.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "batch_rename.h"
+#include "case_folding.h"
 #include "directory_search.h"
 #include "file_types.h"
 #include "memory_file_system.h"
@@ -97,6 +99,13 @@ constexpr std::string_view kTokens[] = {
     "*",
 };
 
+// Masks that accept some entries twice or more: an entry must still be met once.
+constexpr std::string_view kOverlappingMasks[][3] = {
+    {"*.mp3", "*.MP3", ""},
+    {"*3", "0*", "*.mp3"},
+    {"*", "*.*", "?*"},
+};
+
 class Input {
 public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -112,7 +121,8 @@ private:
 // Passes every call to the memory directory, except those the script makes fail. An injected
 // failure changes nothing, as a refused system call does, except two that real systems show: an
 // old name that vanished (another program removed it) and an unlink that was done but answered
-// with an error (seen on network and FUSE file systems).
+// with an error (seen on network and FUSE file systems). Notes the placeholders the last resort
+// creates, the only entries a replacing rename may land on.
 class FaultyFileSystem final : public kestrava::FileSystem {
 public:
     FaultyFileSystem(MemoryFileSystem& inner, Input& script, std::uint8_t rate)
@@ -168,8 +178,9 @@ public:
     }
 
     int RenameReplacing(int handle, const char* from, const char* to) override {
-        Require(!inner_.Contains(to), "a replacing rename was asked for over an existing entry",
-                to);
+        FileIdentity target;
+        Require(inner_.Stat(handle, to, target) != 0 || placeholders.count(target.inode) != 0,
+                "a replacing rename was asked for over an entry that is not its placeholder", to);
         const int error = Pick({EACCES, EIO, EROFS});
         return error != 0 ? error : inner_.RenameReplacing(handle, from, to);
     }
@@ -178,6 +189,27 @@ public:
         const int error = Pick({EIO, EACCES});
         return error != 0 ? error : inner_.Stat(handle, name, identity);
     }
+
+    int CreateExclusive(int handle, const char* name, bool directory) override {
+        if (const int error = Pick({EACCES, EIO, ENOSPC}); error != 0) {
+            return error;
+        }
+        const int error = inner_.CreateExclusive(handle, name, directory);
+        FileIdentity created;
+        if (error == 0 && inner_.Stat(handle, name, created) == 0) {
+            placeholders.insert(created.inode);
+            placeholderNames.emplace(name);
+        }
+        return error;
+    }
+
+    int RemoveDirectory(int handle, const char* name) override {
+        const int error = Pick({EACCES, EIO});
+        return error != 0 ? error : inner_.RemoveDirectory(handle, name);
+    }
+
+    std::set<ino_t> placeholders;
+    std::set<std::string> placeholderNames;
 
 private:
     int Pick(std::initializer_list<int> errors) {
@@ -249,7 +281,11 @@ std::vector<ino_t> Inodes(const std::map<std::string, FileIdentity>& entries) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
-    const auto type = static_cast<kestrava::FileType>(input.Next() % kestrava::kFileTypeCount);
+    const std::uint8_t kind = input.Next();
+    const auto type = static_cast<kestrava::FileType>(kind % kestrava::kFileTypeCount);
+    const bool foldsCase = ((kind / kestrava::kFileTypeCount) & 1) != 0;
+    const std::size_t maskSet =
+        (kind / kestrava::kFileTypeCount / 2) % (std::size(kOverlappingMasks) + 1);
     const std::uint8_t options = input.Next();
     const bool replaceEscapedSpaces = (options & 1) != 0;
     // Faults strike one call in eight, one in two, or never.
@@ -258,6 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int questionsBeforeStop = (options & 16) != 0 ? options >> 5 : -1;
 
     MemoryFileSystem memory;
+    if (foldsCase) {
+        memory.FoldCase();
+    }
     const std::size_t nameCount = input.Next() % 48;
     for (std::size_t i = 0; i < nameCount && !input.empty(); ++i) {
         const std::uint8_t shape = input.Next();
@@ -287,7 +326,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FaultyFileSystem fs(memory, input, rate);
     CheckingObserver observer(questionsBeforeStop);
-    const std::span<const std::string_view> masks = kestrava::MasksOf(type);
+    const std::span<const std::string_view> masks =
+        maskSet == 0 ? kestrava::MasksOf(type)
+                     : std::span<const std::string_view>(kOverlappingMasks[maskSet - 1]);
     const kestrava::RunReport report =
         kestrava::RenameBatch(fs, "/music", masks, runOptions, observer);
 
@@ -318,28 +359,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Nothing lost, nothing duplicated: every file is still there under exactly one name. (An
     // entry that "vanished" was only one of two names of its file, so this holds throughout.)
-    const std::map<std::string, FileIdentity>& after = memory.entries();
+    // A placeholder of the last resort that a failed rename could not remove again is an empty
+    // entry of the run's own, no file of anyone's.
+    std::map<std::string, FileIdentity> after;
+    for (const auto& entry : memory.entries()) {
+        if (fs.placeholders.count(entry.second.inode) == 0) {
+            after.insert(entry);
+        }
+    }
     Require(Inodes(before) == Inodes(after), "the set of files changed");
-
-    // Each entry a successful read yielded and a mask accepts is met exactly once.
-    std::multiset<std::string> expected;
-    std::size_t listing = 0;
-    for (const std::string_view mask : masks) {
-        if (mask.empty()) {
-            continue;
-        }
-        Require(listing < fs.listings.size(), "a mask was never read");
-        for (const std::string& name : fs.listings[listing++]) {
-            if (!kestrava::IsDotOrDotDot(name) && kestrava::MaskAccepts(mask, name)) {
-                expected.insert(name);
-            }
-        }
-    }
-    std::multiset<std::string> met;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        met.emplace(report[i].name);
-    }
-    Require(met == expected, "the entries met differ from the entries read");
     Require(report.renamed() + report.alreadyClean() + report.notRenamed() + report.leftOut() +
                     report.notReached() ==
                 report.size(),
@@ -355,21 +383,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Replaying the report over the directory as it was must give the directory as it is: the
-    // report hides nothing, and each rename found its new name free at that moment.
+    // report hides nothing, and each rename found its new name free at that moment (as the
+    // directory compares names).
     std::map<std::string, FileIdentity> replay = before;
-    for (std::size_t i = 0; i < report.size(); ++i) {
+    const auto sameName = [&](const std::string& a, const std::string& b) {
+        return foldsCase ? kestrava::FoldedCase(a) == kestrava::FoldedCase(b) : a == b;
+    };
+    const auto holds = [&](const std::string& name) {
+        return std::any_of(replay.begin(), replay.end(),
+                           [&](const auto& entry) { return sameName(entry.first, name); });
+    };
+    // A placeholder that a failed rename could not remove again may hold a name too.
+    const auto mayHold = [&](const std::string& name) {
+        return holds(name) || std::any_of(fs.placeholderNames.begin(), fs.placeholderNames.end(),
+                                          [&](const std::string& placeholder) {
+                                              return sameName(placeholder, name);
+                                          });
+    };
+    const auto replayEntry = [&](std::size_t i) {
         const kestrava::EntryReport entry = report[i];
         const std::string name(entry.name);
         const std::string newName(entry.newName);
         Require(newName == kestrava::CleanFileName(name, replaceEscapedSpaces),
                 "the new name is not the cleaned name", name);
-        Require(replay.count(name) == 1, "an entry was met that did not exist", name);
         Require(entry.outcome == kestrava::Outcome::NotReached ||
                     (entry.outcome == kestrava::Outcome::LeftOut) == (leftOut.count(name) == 1),
                 "an entry was left out that was not chosen, or the other way round", name);
         switch (entry.outcome) {
             case kestrava::Outcome::Renamed: {
-                Require(replay.count(newName) == 0, "a rename took an existing name", name);
+                Require(!holds(newName), "a rename took an existing name", name);
                 Require(!IsUnusable(newName), "renamed to an unusable name", name);
                 Require(newName.front() != '.' || name.front() == '.', "a rename hid an entry",
                         name);
@@ -384,8 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(name != newName, "not renamed, but nothing was to change", name);
                 switch (entry.reason) {
                     case kestrava::Reason::TargetExists:
-                        Require(replay.count(newName) == 1, "the target said to exist does not",
-                                name);
+                        Require(mayHold(newName), "the target said to exist does not", name);
                         break;
                     case kestrava::Reason::WouldBeHidden:
                         Require(newName.front() == '.' && name.front() != '.',
@@ -399,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 "a system error was reported that never happened", name);
                         break;
                     case kestrava::Reason::None:
+                    case kestrava::Reason::OwnJournal:
                         Fail("not renamed without a reason", name);
                 }
                 break;
@@ -408,7 +450,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "an entry left alone has a reason", name);
                 break;
         }
+    };
+
+    // Mask by mask: each entry its read yielded and the mask accepts is met, unless an earlier
+    // mask met the same file, and then replayed.
+    std::set<ino_t> metFiles;
+    std::size_t listing = 0;
+    std::size_t at = 0;
+    for (const std::string_view mask : masks) {
+        if (mask.empty()) {
+            continue;
+        }
+        Require(listing < fs.listings.size(), "a mask was never read");
+        std::multiset<std::string> expected;
+        for (const std::string& name : fs.listings[listing++]) {
+            if (kestrava::IsDotOrDotDot(name) || !kestrava::MaskAccepts(mask, name)) {
+                continue;
+            }
+            const auto file = replay.find(name);
+            if (file == replay.end() && fs.placeholderNames.count(name) != 0) {
+                continue;  // a placeholder the run left behind: its own, never met
+            }
+            Require(file != replay.end(), "a name was read that the directory did not hold", name);
+            if (metFiles.count(file->second.inode) == 0) {
+                expected.insert(name);
+            }
+        }
+        std::multiset<std::string> met;
+        for (std::size_t n = 0; n < expected.size(); ++n, ++at) {
+            Require(at < report.size(), "fewer entries were met than read");
+            const std::string name(report[at].name);
+            met.insert(name);
+            Require(replay.count(name) == 1, "an entry was met that did not exist", name);
+            metFiles.insert(replay.at(name).inode);
+            replayEntry(at);
+        }
+        Require(met == expected, "the entries met differ from the entries read", mask);
     }
+    Require(at == report.size(), "more entries were met than read");
     // A name that vanished mid-rename leaves the file under its new name only, which is what
     // the replay holds too.
     Require(replay == after, "the directory differs from what the report tells");

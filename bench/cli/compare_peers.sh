@@ -4,7 +4,10 @@
 # tmpfs. Prints a Markdown table of median wall time, time against the floor that does the
 # same work, and peak memory (maximum resident set size).
 #
-#   bench/cli/compare_peers.sh [path/to/kestrava-cli]
+#   bench/cli/compare_peers.sh [path/to/kestrava-cli [path/to/baseline/kestrava-cli]]
+#
+# With a baseline binary (an earlier build), it is timed too, with and without its journal, so
+# that a change can be weighed against the version before it.
 #
 # Environment: REPEATS (runs per figure, default 5), SIZES (default "10000 100000"),
 # DISK_DIR (default /var/tmp). Needs /usr/bin/time and the "rename" package; mounting the
@@ -14,11 +17,13 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 cli="$(realpath "${1:-$root/build/release/cli/kestrava-cli}")"
+baseline="${2:+$(realpath "$2")}"
 repeats="${REPEATS:-5}"
 sizes="${SIZES:-10000 100000}"
 disk_dir="${DISK_DIR:-/var/tmp}"
 
 [ -x "$cli" ] || { echo "no kestrava-cli at $cli; build it or pass its path" >&2; exit 2; }
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "no baseline at $baseline" >&2; exit 2; }
 command -v rename >/dev/null || { echo "Perl rename missing: apt-get install rename" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time missing: apt-get install time" >&2; exit 2; }
 
@@ -53,6 +58,8 @@ command_for() {  # tool tree; sets the array "command" and the extensions it ren
         floor) command=("$floor" rename "$2" mp3) ;;
         kestrava-cli) command=("$cli" --quiet "$2") ;;
         "kestrava-cli --journal") command=("$cli" --quiet --journal "$2.journal" "$2") ;;
+        baseline) command=("$baseline" --quiet "$2") ;;
+        "baseline --journal") command=("$baseline" --quiet --journal "$2.journal" "$2") ;;
         "Perl rename") command=(sh -c "$perl_rename" sh "$2") ;;
         "floor, audio")
             command=("$floor" rename "$2" mp3 ogg wav)
@@ -89,6 +96,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 tools=("floor" "kestrava-cli" "kestrava-cli --journal" "Perl rename" "floor, audio"
        "kestrava-cli --type audio")
+[ -z "$baseline" ] || tools+=("baseline" "baseline --journal")
 declare -A wall cpu memory
 for size in $sizes; do
     for fs in disk tmpfs; do

@@ -61,23 +61,38 @@ std::string ReadAll(std::FILE* file) {
     return text;
 }
 
-}  // namespace
-
-CliResult RunCli(const std::vector<std::string>& args) {
+// Runs the program with its output to `outFd`, or to a file that is read back when it is -1.
+CliResult Run(const std::vector<std::string>& args, int outFd) {
     // Files rather than pipes: the program may write a lot before it exits.
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = outFd < 0 ? std::tmpfile() : nullptr;
     std::FILE* err = std::tmpfile();
-    if (out == nullptr || err == nullptr) {
+    if ((outFd < 0 && out == nullptr) || err == nullptr) {
         throw std::runtime_error(std::string("tmpfile: ") + std::strerror(errno));
     }
-    const pid_t pid = Spawn(args, fileno(out), fileno(err));
+    const pid_t pid = Spawn(args, out != nullptr ? fileno(out) : outFd, fileno(err));
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     CliResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = ReadAll(out);
+    result.out = out != nullptr ? ReadAll(out) : std::string();
     result.err = ReadAll(err);
+    return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    return Run(args, -1);
+}
+
+CliResult RunCliWritingTo(const std::string& path, const std::vector<std::string>& args) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    }
+    CliResult result = Run(args, fd);
+    ::close(fd);
     return result;
 }
 

@@ -17,6 +17,9 @@ struct CliResult {
 // Runs kestrava-cli with `args` (stdin from /dev/null) and waits for it to end.
 CliResult RunCli(const std::vector<std::string>& args);
 
+// The same with its output written to the file at `path` (such as /dev/full); `out` stays empty.
+CliResult RunCliWritingTo(const std::string& path, const std::vector<std::string>& args);
+
 // Starts kestrava-cli with `args`, its output thrown away; the caller waits for it.
 pid_t StartCli(const std::vector<std::string>& args);
 

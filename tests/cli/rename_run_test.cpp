@@ -148,6 +148,22 @@ const RunCase kRunCases[] = {
      "'02 a.mp3': not renamed to 'a.mp3': an entry with the new name already exists\n"
      "1 renamed, 1 already clean, 1 not renamed\n"},
     {"EmptyDirectory", {"DIR"}, {}, {}, 0, "0 renamed, 0 already clean, 0 not renamed\n"},
+    {"OverlappingMasksMeetAnEntryOnce",
+     {"-s", "--mask", "*.mp3", "--mask", "*.MP3", "DIR"},
+     {"01%2002 Song.mp3", "03 Other.MP3"},
+     {" 02 Song.mp3", "Other.MP3"},
+     0,
+     "'01%2002 Song.mp3' -> ' 02 Song.mp3'\n"
+     "'03 Other.MP3' -> 'Other.MP3'\n"
+     "2 renamed, 0 already clean, 0 not renamed\n"},
+    {"OwnJournalInsideTheDirectoryLeftAlone",
+     {"-t", "all", "--journal", "DIR/01 undo.journal", "DIR"},
+     {"01 a.mp3"},
+     {"a.mp3", "01 undo.journal"},
+     0,
+     "'01 a.mp3' -> 'a.mp3'\n"
+     "'01 undo.journal': left alone: it is this run's journal\n"
+     "1 renamed, 0 already clean, 0 not renamed, 1 left out\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, RenameRun, ::testing::ValuesIn(kRunCases),
@@ -280,6 +296,22 @@ TEST(CliDryRun, ChangesNothingAndAgreesWithTheRunThatFollows) {
                   doneSummary.substr(0, doneSummary.find("\"dry_run\"")));
         EXPECT_NE(predictedSummary.find("\"dry_run\":true"), std::string::npos);
         EXPECT_NE(doneSummary.find("\"dry_run\":false"), std::string::npos);
+    }
+}
+
+// A report that never reached its reader: the renames happened, and stderr says why nothing
+// was shown, whether the output fails at its end or part way (beyond the output buffer).
+TEST(CliOutput, OutputThatCannotBeWrittenIsReportedWithItsReason) {
+    for (const std::size_t files : {std::size_t{1}, std::size_t{3000}}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        TempDirectory directory;
+        for (std::size_t i = 0; i < files; ++i) {
+            directory.AddFile("01 - Song number " + std::to_string(i) + " with a long title.mp3");
+        }
+        const CliResult result = RunCliWritingTo("/dev/full", {directory.path()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "kestrava-cli: cannot write the output: No space left on device\n");
+        EXPECT_EQ(directory.Names().count("Song number 0 with a long title.mp3"), 1u);
     }
 }
 

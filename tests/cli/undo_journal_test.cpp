@@ -94,6 +94,20 @@ TEST(CliUndo, RenamesBackOnlyTheSameFileAndNeverReplaces) {
               "1 restored, 0 already in place, 2 not restored\n");
 }
 
+TEST(CliJournal, AJournalInsideTheDirectoryIsLeftAloneAndStillUndoes) {
+    TempDirectory directory;
+    directory.AddFile("01 - Intro.mp3");
+    const std::string journal = directory.PathOf("01 undo.journal");
+
+    const CliResult run = RunCli({"-q", "-t", "all", "--journal", journal, directory.path()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(Describe(directory.Names()), "{01 undo.journal, Intro.mp3}");
+
+    const CliResult undo = RunCli({"--undo", journal});
+    EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+    EXPECT_EQ(Describe(directory.Names()), "{01 - Intro.mp3, 01 undo.journal}");
+}
+
 TEST(CliJournal, AnExistingFileIsNeverReplaced) {
     JournaledDirectory test;
     test.directory.AddFile("01 Intro.mp3");

@@ -293,5 +293,82 @@ TEST(RenameBatchChoiceTest, StopLeavesExactlyTheRestNotReached) {
     }
 }
 
+// Masks that overlap meet an entry once, also under the name the first of them gave it and
+// where its identity cannot be read; a file another program put under a met name is met.
+TEST(RenameBatchChoiceTest, AnEntryIsMetOnceHoweverManyMasksAcceptIt) {
+    const std::string_view masks[] = {"*.mp3", "*.MP3", "*3"};
+    const struct {
+        const char* label;
+        std::vector<Fault> faults;
+        bool replacedBetweenMasks;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"Identities",
+         {},
+         false,
+         {{"01%2002 Song.mp3", " 02 Song.mp3", Outcome::Renamed, Reason::None, 0},
+          {"03 x.MP3", "x.MP3", Outcome::Renamed, Reason::None, 0}}},
+        {"NamesWhereIdentitiesCannotBeRead",
+         {{Call::Stat, "", EIO}},
+         false,
+         {{"01%2002 Song.mp3", " 02 Song.mp3", Outcome::Renamed, Reason::None, 0},
+          {"03 x.MP3", "x.MP3", Outcome::Renamed, Reason::None, 0}}},
+        {"AnotherFileUnderAMetName",
+         {},
+         true,
+         {{"01%2002 Song.mp3", " 02 Song.mp3", Outcome::Renamed, Reason::None, 0},
+          {"03 x.MP3", "x.MP3", Outcome::Renamed, Reason::None, 0},
+          {" 02 Song.mp3", "Song.mp3", Outcome::Renamed, Reason::None, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedFileSystem fs(c.faults);
+        fs.AddFile("01%2002 Song.mp3");
+        fs.AddFile("03 x.MP3");
+        int lists = 0;
+        fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
+            if (call == "list" && ++lists == 2 && c.replacedBetweenMasks) {
+                inner.MemoryFileSystem::Unlink(3, " 02 Song.mp3");
+                inner.MemoryFileSystem::AddFile(" 02 Song.mp3");
+            }
+        });
+        RunObserver observer;
+        const RunReport report = RenameBatch(fs, "/music/", masks, RunOptions{true, {}}, observer);
+        ExpectReport(report, c.expected);
+    }
+}
+
+// The run's journal, should it be an entry of the directory, is never renamed; an entry that
+// only bears its name is.
+TEST(RenameBatchChoiceTest, TheRunsOwnJournalIsLeftAlone) {
+    class JournalObserver : public RunObserver {
+    public:
+        explicit JournalObserver(FileIdentity journal) : journal_(journal) {}
+        bool OwnJournal(std::string& name, FileIdentity& identity) override {
+            name = "01 run.mp3";
+            identity = journal_;
+            return true;
+        }
+
+    private:
+        FileIdentity journal_;
+    };
+    for (const bool isJournal : {true, false}) {
+        SCOPED_TRACE(isJournal ? "the journal" : "another file of its name");
+        ScriptedFileSystem fs;
+        fs.AddFile("01 run.mp3");
+        fs.AddFile("other");
+        FileIdentity journal;
+        ASSERT_EQ(fs.MemoryFileSystem::Stat(3, isJournal ? "01 run.mp3" : "other", journal), 0);
+        JournalObserver observer(journal);
+        const RunReport report =
+            RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
+        ExpectReport(
+            report,
+            {isJournal ? Expected{"01 run.mp3", "run.mp3", Outcome::LeftOut, Reason::OwnJournal, 0}
+                       : Expected{"01 run.mp3", "run.mp3", Outcome::Renamed, Reason::None, 0}});
+    }
+}
+
 }  // namespace
 }  // namespace kestrava

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "batch_rename.h"
 #include "file_types.h"
@@ -90,6 +91,57 @@ TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
         previewNames.insert(entry.first);
     }
     EXPECT_EQ(previewNames, dir.Names());
+}
+
+// A directory that ignores letter case (FAT, exFAT, NTFS): the copy learns it from the
+// directory itself and refuses the same renames the directory refuses, so preview and run
+// agree; a directory that tells case apart keeps both names of a pair.
+TEST(MemoryFileSystemTest, CopyComparesNamesAsTheDirectoryDoes) {
+    const struct {
+        const char* label;
+        bool foldsCase;
+        std::vector<std::string> names;
+        std::vector<Outcome> outcomes;  // in the run's order
+    } cases[] = {
+        {"AsciiFolded",
+         true,
+         {"SONG.mp3", "01 song.mp3"},
+         {Outcome::NotRenamed, Outcome::AlreadyClean}},
+        {"CyrillicFolded",
+         true,
+         {"ПЕСНЯ.mp3", "01 песня.mp3"},
+         {Outcome::NotRenamed, Outcome::AlreadyClean}},
+        {"LatinOneFolded",
+         true,
+         {"ÉTÉ.mp3", "02 été.mp3"},
+         {Outcome::NotRenamed, Outcome::AlreadyClean}},
+        {"CaseKept", false, {"SONG.mp3", "01 song.mp3"}, {Outcome::Renamed, Outcome::AlreadyClean}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MemoryFileSystem directory;
+        if (c.foldsCase) {
+            directory.FoldCase();
+        }
+        for (const std::string& name : c.names) {
+            directory.AddFile(name);
+        }
+        MemoryFileSystem preview;
+        ASSERT_EQ(preview.CopyDirectory(directory, "/music"), 0);
+        EXPECT_EQ(preview.foldsCase(), c.foldsCase);
+
+        RunObserver observer;
+        const std::string_view masks[] = {"*.mp3"};
+        const RunReport planned = RenameBatch(preview, "/music", masks, RunOptions{}, observer);
+        const RunReport done = RenameBatch(directory, "/music", masks, RunOptions{}, observer);
+
+        ASSERT_EQ(planned.size(), c.outcomes.size());
+        ASSERT_EQ(done.size(), c.outcomes.size());
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
+            EXPECT_EQ(planned[i].outcome, c.outcomes[i]) << planned[i].name;
+            EXPECT_EQ(done[i].outcome, c.outcomes[i]) << done[i].name;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,8 +56,16 @@ void PrintTo(const BranchCase& c, std::ostream* out) {
 
 const std::vector<std::string> kNoReplace{"renameat2 old new"};
 const std::vector<std::string> kByLink{"renameat2 old new", "link old new", "unlink old"};
-const std::vector<std::string> kLastResort{"renameat2 old new", "link old new", "stat new",
+// The last resort reserves "new" with an empty placeholder, learns its identity, checks it
+// once more right before the rename, and renames over it.
+const std::vector<std::string> kLastResortUntil{"renameat2 old new", "link old new", "stat old",
+                                                "create new"};
+const std::vector<std::string> kLastResort{"renameat2 old new", "link old new", "stat old",
+                                           "create new",        "stat new",     "stat new",
                                            "rename old new"};
+const std::vector<std::string> kLastResortGivenUp{
+    "renameat2 old new", "link old new",   "stat old", "create new", "stat new",
+    "stat new",          "rename old new", "stat new", "unlink new"};
 
 // Faults shorten to: the flag refused, hard links refused.
 const Fault kFlagRefused{Call::RenameNoReplace, "", EINVAL};
@@ -95,13 +104,20 @@ const BranchCase kBranchCases[] = {
     {"LinkEMLINKLastResortRenames", {kFlagRefused, {Call::Link, "", EMLINK}}, false, false, 0, kLastResort, {"new"}},
     {"LinkEOPNOTSUPPLastResortRenames", {{Call::RenameNoReplace, "", EOPNOTSUPP}, {Call::Link, "", EOPNOTSUPP}},
      false, false, 0, kLastResort, {"new"}},
-    {"DirectoryTakesLastResort", {{Call::RenameNoReplace, "", ENOSYS}}, false, true, 0, kLastResort, {"new"}},
-    {"LastResortFindsTarget", {kFlagRefused, kLinkRefused}, true, false, EEXIST,
-     {"renameat2 old new", "link old new", "stat new"}, {"old", "new"}},
+    {"DirectoryTakesLastResort", {{Call::RenameNoReplace, "", ENOSYS}}, false, true, 0,
+     {"renameat2 old new", "link old new", "stat old", "mkdir new", "stat new", "stat new", "rename old new"},
+     {"new"}},
+    {"LastResortFindsTarget", {kFlagRefused, kLinkRefused}, true, false, EEXIST, kLastResortUntil,
+     {"old", "new"}},
+    {"LastResortCreateRefused", {kFlagRefused, kLinkRefused, {Call::CreateExclusive, "", EACCES}}, false,
+     false, EACCES, kLastResortUntil, {"old"}},
     {"LastResortCheckFails", {kFlagRefused, kLinkRefused, {Call::Stat, "", EACCES}}, false, false, EACCES,
-     {"renameat2 old new", "link old new", "stat new"}, {"old"}},
-    {"LastResortRenameFails", {kFlagRefused, kLinkRefused, {Call::RenameReplacing, "", EROFS}}, false, false,
-     EROFS, kLastResort, {"old"}},
+     {"renameat2 old new", "link old new", "stat old"}, {"old"}},
+    {"LastResortRenameFailsPlaceholderRemoved", {kFlagRefused, kLinkRefused, {Call::RenameReplacing, "", EROFS}},
+     false, false, EROFS, kLastResortGivenUp, {"old"}},
+    {"LastResortPlaceholderCannotBeRemoved",
+     {kFlagRefused, kLinkRefused, {Call::RenameReplacing, "", EROFS}, {Call::Unlink, "new", EIO}}, false, false,
+     EROFS, kLastResortGivenUp, {"old", "new"}},
 };
 // clang-format on
 
@@ -127,10 +143,10 @@ TEST_P(RenameWithoutReplacingTest, TakesItsBranchAndLosesNothing) {
     EXPECT_EQ(fs.calls(), c.calls);
     EXPECT_EQ(NamesOf(fs), c.after);
     EXPECT_TRUE(fs.replaced().empty());
-    // Every file still has a name; the renamed one now under "new".
+    // Every file still has a name (a placeholder may be left beside them); the renamed one now
+    // under "new".
     const std::multiset<ino_t> after = InodesOf(fs);
-    EXPECT_EQ(std::set<ino_t>(before.begin(), before.end()),
-              std::set<ino_t>(after.begin(), after.end()));
+    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()));
     if (c.result == 0) {
         EXPECT_EQ(fs.entries().at("new"), old);
     }
@@ -139,22 +155,110 @@ TEST_P(RenameWithoutReplacingTest, TakesItsBranchAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Branches, RenameWithoutReplacingTest, ::testing::ValuesIn(kBranchCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// The one window the last resort leaves open, as its comment says: a target that appears
-// between the check and the rename. Nothing else is called in between.
-TEST(RenameWithoutReplacingTest, LastResortWindowIsOnlyBetweenCheckAndRename) {
-    ScriptedFileSystem fs(
-        {kFlagRefused, kLinkRefused, {Call::Stat, "new", ENOENT, Effect::AppearAfter}});
-    fs.AddFile("old");
-    EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new"), 0);
-    EXPECT_EQ(fs.calls(), kLastResort);
-    EXPECT_EQ(fs.replaced(), std::vector<std::string>{"new"});
+// Another program that creates "new" with O_EXCL at any moment of the last resort: before the
+// placeholder its file makes the rename fail, after it its own create fails. Its file is never
+// replaced.
+TEST(RenameWithoutReplacingTest, AnExclusiveCreateByAnotherProgramIsNeverReplaced) {
+    for (std::size_t moment = 0; moment <= kLastResort.size(); ++moment) {
+        SCOPED_TRACE("before call " + std::to_string(moment));
+        ScriptedFileSystem fs({kFlagRefused, kLinkRefused});
+        fs.AddFile("old");
+        fs.MeddleBeforeEachCall(
+            [&, calls = std::size_t{0}](ScriptedFileSystem& inner, const std::string&) mutable {
+                if (calls++ == moment && !inner.Contains("new")) {
+                    inner.MemoryFileSystem::AddFile("new");
+                }
+            });
+        const int result = RenameWithoutReplacing(fs, kHandle, "old", "new");
+        EXPECT_TRUE(fs.replaced().empty());
+        EXPECT_TRUE(fs.Contains("new"));
+        EXPECT_EQ(fs.Contains("old"), result != 0);
+        EXPECT_TRUE(result == 0 || result == EEXIST) << result;
+    }
 }
 
-// One mix of answers from the four calls, with or without a target, for a file or a directory.
+// Told before the rename, as the journal is, so that a crash leaves a placeholder undo finds.
+class RecordingLog : public PlaceholderLog {
+public:
+    explicit RecordingLog(int error = 0) : error_(error) {}
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        reserved.emplace_back(name, placeholder);
+        return error_;
+    }
+    std::vector<std::pair<std::string, FileIdentity>> reserved;
+
+private:
+    int error_;
+};
+
+TEST(RenameWithoutReplacingTest, PlaceholderIsRecordedBeforeTheRenameOrGivenUp) {
+    for (const int logError : {0, ENOSPC}) {
+        ScriptedFileSystem fs({kFlagRefused, kLinkRefused});
+        fs.AddFile("old");
+        RecordingLog log(logError);
+        FileIdentity placeholder;
+        fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
+            if (call == "stat new" && log.reserved.empty()) {
+                inner.MemoryFileSystem::Stat(kHandle, "new", placeholder);
+            }
+        });
+        EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new", &log), logError);
+        ASSERT_EQ(log.reserved.size(), 1u);
+        EXPECT_EQ(log.reserved[0].first, "new");
+        EXPECT_EQ(log.reserved[0].second, placeholder);
+        EXPECT_EQ(NamesOf(fs), std::set<std::string>{logError == 0 ? "new" : "old"});
+    }
+}
+
+// What another program may do to the placeholder right before the check: whatever it leaves
+// there is not renamed over, and what is still ours and empty is removed again.
+TEST(RenameWithoutReplacingTest, APlaceholderMeddledWithIsNotRenamedOver) {
+    const struct {
+        const char* label;
+        std::function<void(ScriptedFileSystem&)> meddle;
+        int result;
+        std::set<std::string> after;
+    } cases[] = {
+        {"Replaced",
+         [](ScriptedFileSystem& fs) { fs.MemoryFileSystem::AddFile("new"); },
+         EEXIST,
+         {"old", "new"}},
+        {"WrittenInto",
+         [](ScriptedFileSystem& fs) { fs.WriteInto("new"); },
+         EEXIST,
+         {"old", "new"}},
+        {"Removed",
+         [](ScriptedFileSystem& fs) { fs.MemoryFileSystem::Unlink(kHandle, "new"); },
+         EAGAIN,
+         {"old"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedFileSystem fs({kFlagRefused, kLinkRefused});
+        fs.AddFile("old");
+        int statsOfNew = 0;
+        fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
+            if (call == "stat new" && ++statsOfNew == 2) {
+                c.meddle(inner);
+            }
+        });
+        EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new"), c.result);
+        EXPECT_TRUE(fs.replaced().empty());
+        EXPECT_EQ(NamesOf(fs), c.after);
+    }
+}
+
+// What another program does to the last resort's placeholder right before its check.
+enum class Meddling { None, Replace, WriteInto, Remove };
+
+// One mix of answers from the calls, with or without a target, for a file or a directory, with
+// or without another program at the placeholder, and a journal that takes the placeholder or not.
 struct Mix {
     bool targetExists;
     bool directory;
     std::vector<Fault> faults;
+    Meddling meddling = Meddling::None;
+    int logError = 0;
 };
 
 // Every mix: each choice below crossed with every other, decoded from one counter.
@@ -168,8 +272,11 @@ std::vector<Mix> EveryMix() {
         {{Call::Unlink, "old", ENOENT, Effect::PerformThenFail}}};
     const int unlinkNewErrors[] = {0, EIO};
     const int statErrors[] = {0, EIO, EACCES};
+    const int createErrors[] = {0, EACCES, EIO};
+    const int renameReplacingErrors[] = {0, EROFS};
+    const int logErrors[] = {0, ENOSPC};
     std::vector<Mix> mixes;
-    for (int n = 0; n < 2 * 2 * 6 * 6 * 4 * 2 * 3; ++n) {
+    for (int n = 0; n < 2 * 2 * 6 * 6 * 4 * 2 * 3 * 3 * 2 * 4 * 2; ++n) {
         int rest = n;
         const auto pick = [&rest](int choices) {
             const int choice = rest % choices;
@@ -181,13 +288,17 @@ std::vector<Mix> EveryMix() {
             {{Call::RenameNoReplace, "", 0}, renameErrors[pick(6)]},
             {{Call::Link, "", 0}, linkErrors[pick(6)]},
             {{Call::Unlink, "new", 0}, unlinkNewErrors[pick(2)]},
-            {{Call::Stat, "", 0}, statErrors[pick(3)]}};
+            {{Call::Stat, "", 0}, statErrors[pick(3)]},
+            {{Call::CreateExclusive, "", 0}, createErrors[pick(3)]},
+            {{Call::RenameReplacing, "", 0}, renameReplacingErrors[pick(2)]}};
         for (auto [fault, error] : optional) {
             if (error != 0) {
                 fault.error = error;
                 mix.faults.push_back(fault);
             }
         }
+        mix.meddling = static_cast<Meddling>(pick(4));
+        mix.logError = logErrors[pick(2)];
         mixes.push_back(std::move(mix));
     }
     return mixes;
@@ -204,8 +315,41 @@ std::vector<Mix> EveryMix() {
     if (mix.targetExists) {
         fs.AddFile("new");
     }
-    const std::map<std::string, FileIdentity> before = fs.entries();
-    const int result = RenameWithoutReplacing(fs, kHandle, "old", "new");
+    std::map<std::string, FileIdentity> before = fs.entries();
+    int statsOfNew = 0;
+    fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
+        if (call != "stat new" || ++statsOfNew != 2 || !inner.Contains("new")) {
+            return;
+        }
+        const auto remove = [&] {
+            if (inner.entries().at("new").is_directory) {
+                inner.MemoryFileSystem::RemoveDirectory(kHandle, "new");
+            } else {
+                inner.MemoryFileSystem::Unlink(kHandle, "new");
+            }
+        };
+        switch (mix.meddling) {
+            case Meddling::None:
+                break;
+            case Meddling::Replace:
+                remove();
+                inner.MemoryFileSystem::AddFile("new");
+                // Another program's file, kept like every file that was there before.
+                before["theirs"] = inner.entries().at("new");
+                break;
+            case Meddling::WriteInto:
+                // A directory that something was put into refuses the rename itself.
+                if (!inner.entries().at("new").is_directory) {
+                    inner.WriteInto("new");
+                }
+                break;
+            case Meddling::Remove:
+                remove();
+                break;
+        }
+    });
+    RecordingLog log(mix.logError);
+    const int result = RenameWithoutReplacing(fs, kHandle, "old", "new", &log);
     const std::map<std::string, FileIdentity>& after = fs.entries();
     const auto holds = [&](const char* name, const char* owner) {
         const auto entry = after.find(name);
@@ -245,7 +389,7 @@ std::vector<Mix> EveryMix() {
 
 TEST(RenameWithoutReplacingTest, PromisesHoldForEveryMixOfFailures) {
     const std::vector<Mix> mixes = EveryMix();
-    EXPECT_EQ(mixes.size(), 3456u);
+    EXPECT_EQ(mixes.size(), 165888u);
     for (const Mix& mix : mixes) {
         ASSERT_TRUE(PromisesHold(mix));
     }

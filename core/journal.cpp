@@ -1,0 +1,274 @@
+#include "journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "hex_bytes.h"
+
+namespace kestrava {
+namespace {
+
+constexpr std::string_view kHeaderVersion1 = "kestrava-journal 1";
+constexpr std::string_view kHeader = "kestrava-journal 2";
+constexpr std::string_view kDirectoryTag = "directory ";
+constexpr std::string_view kPlaceholderTag = "placeholder ";
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// A new name in a directory only survives a power loss once the directory itself is flushed.
+int SyncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+// Appends the number in decimal (base 10) or lowercase hexadecimal (base 16), then a space.
+template <typename Number>
+void AppendNumber(std::string& line, Number value, int base = 10) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, base);
+    (void)error;  // 24 characters hold any 64-bit number
+    line.append(digits, end);
+    line += ' ';
+}
+
+// "<device> <inode> <size> <mtime ns> <volume> "
+void AppendIdentity(std::string& line, const FileIdentity& identity, std::uint64_t volume) {
+    AppendNumber(line, identity.device);
+    AppendNumber(line, identity.inode);
+    AppendNumber(line, identity.size);
+    AppendNumber(line, identity.modified_ns);
+    AppendNumber(line, volume, 16);
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value, int base = 10) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && error == std::errc{} && end == text.data() + text.size();
+}
+
+// An entry name of one directory: never a path, never "." or "..". A journal that names
+// anything else was not written by a run and must not move files elsewhere.
+bool IsEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+// Splits `line` at single spaces into exactly `fields.size()` fields.
+bool SplitFields(std::string_view line, std::span<std::string_view> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const bool last = i + 1 == fields.size();
+        const std::size_t space = line.find(' ');
+        if ((space == std::string_view::npos) != last) {
+            return false;
+        }
+        fields[i] = line.substr(0, space);
+        line.remove_prefix(last ? line.size() : space + 1);
+    }
+    return true;
+}
+
+bool ParseName(std::string_view hex, std::string& name) {
+    std::optional<std::string> bytes = FromHex(hex);
+    if (!bytes || !IsEntryName(*bytes)) {
+        return false;
+    }
+    name = std::move(*bytes);
+    return true;
+}
+
+// "<device> <inode> <size> <mtime ns> <volume>" from five fields.
+bool ParseIdentity(std::span<const std::string_view> fields, JournalEntry& entry) {
+    entry.stamped = true;
+    return ParseNumber(fields[0], entry.identity.device) &&
+           ParseNumber(fields[1], entry.identity.inode) &&
+           ParseNumber(fields[2], entry.identity.size) &&
+           ParseNumber(fields[3], entry.identity.modified_ns) &&
+           ParseNumber(fields[4], entry.volume, 16);
+}
+
+// Version 1: "<device> <inode> <old hex> <new hex>"
+bool ParseVersion1Entry(std::string_view line, JournalEntry& entry) {
+    std::string_view fields[4];
+    return SplitFields(line, fields) && ParseNumber(fields[0], entry.identity.device) &&
+           ParseNumber(fields[1], entry.identity.inode) && ParseName(fields[2], entry.oldName) &&
+           ParseName(fields[3], entry.newName);
+}
+
+bool ParseEntry(std::string_view line, JournalEntry& entry) {
+    if (line.starts_with(kPlaceholderTag)) {
+        entry.record = JournalRecord::Placeholder;
+        std::string_view fields[7];
+        if (!SplitFields(line.substr(kPlaceholderTag.size()), fields) ||
+            !ParseIdentity(fields, entry) || (fields[5] != "d" && fields[5] != "f")) {
+            return false;
+        }
+        entry.identity.is_directory = fields[5] == "d";
+        return ParseName(fields[6], entry.newName);
+    }
+    std::string_view fields[7];
+    return SplitFields(line, fields) && ParseIdentity(fields, entry) &&
+           ParseName(fields[5], entry.oldName) && ParseName(fields[6], entry.newName);
+}
+
+}  // namespace
+
+JournalWriter::~JournalWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int JournalWriter::Create(const std::string& path, const std::string& directory) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        return errno;
+    }
+    std::string header(kHeader);
+    header += '\n';
+    header += kDirectoryTag;
+    header += ToHex(directory);
+    header += '\n';
+    int error = WriteAll(fd_, header);
+    struct stat info {};
+    if (error == 0 && ::fstat(fd_, &info) != 0) {
+        error = errno;
+    }
+    identity_.device = info.st_dev;
+    identity_.inode = info.st_ino;
+    if (error == 0 && ::fsync(fd_) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = SyncDirectoryOf(path);
+    }
+    if (error != 0) {
+        // Nothing has been renamed yet: a journal that never became durable is of no use.
+        ::unlink(path.c_str());
+    }
+    return error;
+}
+
+int JournalWriter::Write(const std::string& lines) {
+    if (appendError_ != 0) {
+        return appendError_;
+    }
+    appendError_ = WriteAll(fd_, lines);
+    if (appendError_ == 0 && ::fdatasync(fd_) != 0) {
+        appendError_ = errno;
+    }
+    return appendError_;
+}
+
+int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
+    if (appendError_ != 0) {
+        return appendError_;
+    }
+    // Without one the journal records 0, and undo relies on the rest of the identity.
+    if (fs.VolumeIdentity(handle, volume_) != 0) {
+        volume_ = 0;
+    }
+    std::string lines;
+    lines.reserve(plan.size() * 160);
+    std::string from;
+    for (const PlannedRename& rename : plan) {
+        from.assign(rename.from);
+        // An entry that vanished since it was read keeps a zero identity, which no entry
+        // matches: undo then leaves whatever bears its names alone.
+        FileIdentity identity;
+        fs.Stat(handle, from.c_str(), identity);
+        AppendIdentity(lines, identity, volume_);
+        lines += ToHex(rename.from);
+        lines += ' ';
+        lines += ToHex(rename.to);
+        lines += '\n';
+    }
+    return Write(lines);
+}
+
+int JournalWriter::Reserved(std::string_view name, const FileIdentity& placeholder) {
+    std::string line(kPlaceholderTag);
+    AppendIdentity(line, placeholder, volume_);
+    line += placeholder.is_directory ? "d " : "f ";
+    line += ToHex(name);
+    line += '\n';
+    return Write(line);
+}
+
+JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {JournalProblem::SystemError, errno, 0};
+    }
+    std::ostringstream buffer;
+    buffer << file.rdbuf();
+    if (file.bad()) {
+        return {JournalProblem::SystemError, errno, 0};
+    }
+    const std::string text = std::move(buffer).str();
+
+    std::string_view rest = text;
+    std::size_t lineNumber = 0;
+    // Yields the next complete line; false at the end or at a last line without its end.
+    const auto nextLine = [&](std::string_view& line) {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        ++lineNumber;
+        line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        return true;
+    };
+
+    std::string_view line;
+    if (!nextLine(line) || (line != kHeader && line != kHeaderVersion1)) {
+        return {JournalProblem::NotAJournal, 0, 0};
+    }
+    const bool version1 = line == kHeaderVersion1;
+    std::optional<std::string> directory;
+    if (!nextLine(line) || !line.starts_with(kDirectoryTag) ||
+        !(directory = FromHex(line.substr(kDirectoryTag.size()))) || directory->empty()) {
+        return {JournalProblem::NoDirectory, 0, 0};
+    }
+    journal.directory = std::move(*directory);
+
+    while (nextLine(line)) {
+        JournalEntry entry;
+        if (!(version1 ? ParseVersion1Entry(line, entry) : ParseEntry(line, entry))) {
+            // Lines are written whole before any of their renames: a damaged line that is not
+            // the last was not written by a run, and nothing of such a journal is trusted.
+            return {JournalProblem::DamagedLine, 0, lineNumber};
+        }
+        journal.entries.push_back(std::move(entry));
+    }
+    journal.endsInPartialLine = !rest.empty();
+    return {};
+}
+
+}  // namespace kestrava

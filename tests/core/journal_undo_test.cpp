@@ -1,0 +1,272 @@
+// The journal and its undo in the core, over an in-memory directory: the same file is known
+// again after a remount, another file is never taken for it, and a placeholder the last resort
+// left behind is removed only while it is still the run's own and empty.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hex_bytes.h"
+#include "journal.h"
+#include "memory_file_system.h"
+#include "temp_directory.h"
+#include "undo.h"
+
+namespace kestrava {
+namespace {
+
+using testing::TempDirectory;
+
+constexpr int kHandle = 3;
+
+// A directory whose device and inode numbers, volume, and file sizes can change, as a remount
+// or a FUSE file system that numbers inodes afresh changes them. Sizes and times come from the
+// inode as first numbered, so that they travel with the file.
+class RemountableFileSystem : public MemoryFileSystem {
+public:
+    dev_t deviceShift = 0;
+    ino_t inodeShift = 0;
+    std::uint64_t volume = 0xabcdef;
+    std::set<ino_t> modified;  // files written to since the run (by inode as first numbered)
+    std::set<ino_t> empty;     // files made by CreateExclusive and not written to since
+
+    int Stat(int handle, const char* name, FileIdentity& identity) override {
+        const int error = MemoryFileSystem::Stat(handle, name, identity);
+        const ino_t inode = identity.inode;
+        identity.device = 42 + deviceShift;
+        identity.inode = inode + inodeShift;
+        identity.size = empty.count(inode) != 0 ? 0 : 1000 + (modified.count(inode) != 0 ? 1 : 0);
+        identity.modified_ns = 1'700'000'000'000'000'000 + (modified.count(inode) != 0 ? 7 : 0);
+        return error;
+    }
+    int CreateExclusive(int handle, const char* name, bool directory) override {
+        const int error = MemoryFileSystem::CreateExclusive(handle, name, directory);
+        empty.insert(InodeOf(name));
+        return error;
+    }
+    int VolumeIdentity(int, std::uint64_t& value) override {
+        value = volume;
+        return 0;
+    }
+    ino_t InodeOf(const std::string& name) { return entries().at(name).inode; }
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Journals "01 a.mp3" -> "a.mp3" and asks for the rename (refused when "a.mp3" exists).
+Journal RunOneRename(RemountableFileSystem& fs, const TempDirectory& home) {
+    fs.AddFile("01 a.mp3");
+    const std::string path = home.PathOf("run.journal");
+    {
+        JournalWriter writer;
+        EXPECT_EQ(writer.Create(path, "/music"), 0);
+        const PlannedRename plan[] = {{"01 a.mp3", "a.mp3"}};
+        EXPECT_EQ(writer.Append(fs, kHandle, plan), 0);
+    }
+    fs.RenameNoReplace(kHandle, "01 a.mp3", "a.mp3");
+    Journal journal;
+    EXPECT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
+    return journal;
+}
+
+TEST(Undo, KnowsTheFileAgainAfterARemountAndNeverTakesAnotherForIt) {
+    const struct {
+        const char* label;
+        void (*change)(RemountableFileSystem&);
+        UndoOutcome outcome;
+        UndoReason reason;
+        UndoMatch match;
+    } cases[] = {
+        {"Unchanged", [](RemountableFileSystem&) {}, UndoOutcome::Restored, UndoReason::None,
+         UndoMatch::SameDeviceAndInode},
+        {"RemountedOnAnotherDevice", [](RemountableFileSystem& fs) { fs.deviceShift = 1; },
+         UndoOutcome::Restored, UndoReason::None, UndoMatch::SameSizeAndTime},
+        {"InodesNumberedAfreshWithoutVolume",
+         [](RemountableFileSystem& fs) {
+             fs.inodeShift = 100;
+             fs.volume = 0;
+         },
+         UndoOutcome::Restored, UndoReason::None, UndoMatch::SameSizeAndTime},
+        {"RemountedAndWrittenTo",
+         [](RemountableFileSystem& fs) {
+             fs.deviceShift = 1;
+             fs.modified.insert(fs.InodeOf("a.mp3"));
+         },
+         UndoOutcome::NotRestored, UndoReason::CannotTell, UndoMatch::None},
+        {"RemountedOnAnotherVolume",
+         [](RemountableFileSystem& fs) {
+             fs.deviceShift = 1;
+             fs.volume = 0x1234;
+         },
+         UndoOutcome::NotRestored, UndoReason::CannotTell, UndoMatch::None},
+        // Same device and volume: another inode is another file, however alike.
+        {"AnotherFileOfTheSameSizeAndTime",
+         [](RemountableFileSystem& fs) {
+             fs.MemoryFileSystem::Unlink(kHandle, "a.mp3");
+             fs.AddFile("a.mp3");
+         },
+         UndoOutcome::NotRestored, UndoReason::NewNameTaken, UndoMatch::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDirectory home;
+        RemountableFileSystem fs;
+        const Journal journal = RunOneRename(fs, home);
+        ASSERT_TRUE(fs.Contains("a.mp3"));
+        c.change(fs);
+
+        const UndoReport report = UndoJournal(fs, journal);
+
+        ASSERT_EQ(report.results.size(), 1u);
+        EXPECT_EQ(report.results[0].outcome, c.outcome);
+        EXPECT_EQ(report.results[0].reason, c.reason);
+        EXPECT_EQ(report.results[0].match, c.match);
+        EXPECT_EQ(fs.Contains("01 a.mp3"), c.outcome == UndoOutcome::Restored);
+        // A second undo finds it in place, known the same way.
+        const UndoReport again = UndoJournal(fs, journal);
+        if (c.outcome == UndoOutcome::Restored) {
+            EXPECT_EQ(again.results[0].outcome, UndoOutcome::AlreadyInPlace);
+            EXPECT_EQ(again.results[0].match, c.match);
+        }
+    }
+}
+
+// A rename the run was refused: after a remount both names hold a file of the same size and
+// time; the old name is looked at first, so the other file is not taken for this one.
+TEST(Undo, ARefusedRenameStaysInPlaceAfterARemount) {
+    TempDirectory home;
+    RemountableFileSystem fs;
+    fs.AddFile("a.mp3");
+    Journal journal = RunOneRename(fs, home);
+    ASSERT_TRUE(fs.Contains("01 a.mp3"));  // refused: "a.mp3" was taken
+    fs.deviceShift = 1;
+
+    const UndoReport report = UndoJournal(fs, journal);
+
+    ASSERT_EQ(report.results.size(), 1u);
+    EXPECT_EQ(report.results[0].outcome, UndoOutcome::AlreadyInPlace);
+}
+
+TEST(Journal, VersionOneStillReadsAndUndoesButCannotTellAfterARemount) {
+    TempDirectory home;
+    for (const bool remounted : {false, true}) {
+        RemountableFileSystem fs;
+        fs.AddFile("a.mp3");
+        const ino_t inode = fs.InodeOf("a.mp3");
+        const std::string path = home.PathOf(remounted ? "remounted" : "same");
+        std::ofstream(path) << "kestrava-journal 1\ndirectory " << ToHex("/music") << "\n42 "
+                            << inode << " " << ToHex("01 a.mp3") << " " << ToHex("a.mp3") << "\n";
+        fs.deviceShift = remounted ? 1 : 0;
+
+        Journal journal;
+        ASSERT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
+        ASSERT_EQ(journal.entries.size(), 1u);
+        EXPECT_FALSE(journal.entries[0].stamped);
+        const UndoReport report = UndoJournal(fs, journal);
+
+        ASSERT_EQ(report.results.size(), 1u);
+        EXPECT_EQ(report.results[0].outcome,
+                  remounted ? UndoOutcome::NotRestored : UndoOutcome::Restored);
+        EXPECT_EQ(report.results[0].reason, remounted ? UndoReason::CannotTell : UndoReason::None);
+    }
+}
+
+TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
+    const struct {
+        const char* label;
+        std::string text;
+        JournalProblem problem;
+        std::size_t line;
+    } cases[] = {
+        {"NoHeader", "kestrava-journal 3\n", JournalProblem::NotAJournal, 0},
+        {"NoDirectory", "kestrava-journal 2\nfolder 2f\n", JournalProblem::NoDirectory, 0},
+        {"VersionOneLineInVersionTwo", "kestrava-journal 2\ndirectory 2f\n1 2 61 62\n",
+         JournalProblem::DamagedLine, 3},
+        {"PathForName", "kestrava-journal 2\ndirectory 2f\n1 2 3 4 0 2e2e2f61 62\n",
+         JournalProblem::DamagedLine, 3},
+        {"PlaceholderOfNoKind", "kestrava-journal 2\ndirectory 2f\nplaceholder 1 2 0 4 0 x 62\n",
+         JournalProblem::DamagedLine, 3},
+    };
+    TempDirectory home;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = home.PathOf(c.label);
+        std::ofstream(path) << c.text;
+        Journal journal;
+        const JournalReadResult result = ReadJournal(path, journal);
+        EXPECT_EQ(result.problem, c.problem);
+        EXPECT_EQ(result.line, c.line);
+    }
+    Journal journal;
+    const JournalReadResult missing = ReadJournal(home.PathOf("none"), journal);
+    EXPECT_EQ(missing.problem, JournalProblem::SystemError);
+    EXPECT_EQ(missing.error, ENOENT);
+}
+
+// A run that crashed right after the last resort recorded its placeholder: undo removes the
+// placeholder while it is still the run's own and empty, and leaves what anyone else made of it.
+TEST(Undo, RemovesALeftoverPlaceholderOnlyWhileItIsOursAndEmpty) {
+    const struct {
+        const char* label;
+        bool directory;
+        void (*meddle)(RemountableFileSystem&);
+        bool removed;
+    } cases[] = {
+        {"EmptyFile", false, [](RemountableFileSystem&) {}, true},
+        {"EmptyDirectory", true, [](RemountableFileSystem&) {}, true},
+        {"AfterARemount", false, [](RemountableFileSystem& fs) { fs.deviceShift = 1; }, true},
+        {"WrittenInto", false,
+         [](RemountableFileSystem& fs) {
+             fs.empty.erase(fs.InodeOf("a.mp3"));
+             fs.modified.insert(fs.InodeOf("a.mp3"));
+         },
+         false},
+        {"ReplacedByAnotherEmptyFile", false,
+         [](RemountableFileSystem& fs) {
+             fs.MemoryFileSystem::Unlink(kHandle, "a.mp3");
+             fs.CreateExclusive(kHandle, "a.mp3", false);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDirectory home;
+        RemountableFileSystem fs;
+        if (c.directory) {
+            fs.AddDirectory("01 a.mp3");
+        } else {
+            fs.AddFile("01 a.mp3");
+        }
+        const std::string path = home.PathOf("run.journal");
+        {
+            JournalWriter writer;
+            ASSERT_EQ(writer.Create(path, "/music"), 0);
+            const PlannedRename plan[] = {{"01 a.mp3", "a.mp3"}};
+            ASSERT_EQ(writer.Append(fs, kHandle, plan), 0);
+            ASSERT_EQ(fs.CreateExclusive(kHandle, "a.mp3", c.directory), 0);
+            FileIdentity placeholder;
+            ASSERT_EQ(fs.Stat(kHandle, "a.mp3", placeholder), 0);
+            ASSERT_EQ(writer.Reserved("a.mp3", placeholder), 0);
+        }
+        EXPECT_NE(ReadFile(path).find("placeholder "), std::string::npos);
+        c.meddle(fs);
+        Journal journal;
+        ASSERT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
+
+        const UndoReport report = UndoJournal(fs, journal);
+
+        EXPECT_EQ(report.count(UndoOutcome::PlaceholderRemoved), c.removed ? 1u : 0u);
+        EXPECT_EQ(fs.Contains("a.mp3"), !c.removed);
+        EXPECT_EQ(report.count(UndoOutcome::AlreadyInPlace), 1u);
+        EXPECT_TRUE(fs.Contains("01 a.mp3"));
+    }
+}
+
+}  // namespace
+}  // namespace kestrava
