@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "background_run.h"
 #include "batch_rename.h"
 #include "closing_message.h"
 #include "directory_list.h"
@@ -19,10 +22,8 @@
 #include "file_types.h"
 #include "holding_progress_bar.h"
 #include "journal_store.h"
-#include "journaling_observer.h"
 #include "link_label.h"
 #include "preview_dialog.h"
-#include "run_progress.h"
 #include "ui_Unit1.h"
 #include "volume_picker.h"
 #include "window_journals.h"
@@ -57,7 +58,8 @@ TForm1::TForm1(QWidget* parent)
       ui_(std::make_unique<Ui::TForm1>()),
       presentBox_([](QMessageBox& box) { box.exec(); }),
       presentDialog_([](QDialog& dialog) { dialog.exec(); }),
-      journals_(std::make_unique<WindowJournals>(JournalStore::DefaultDirectory(), presentBox_)) {
+      journals_(std::make_unique<WindowJournals>(JournalStore::DefaultDirectory(), presentBox_)),
+      fs_(&kestrava::SystemFileSystem()) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -86,10 +88,14 @@ TForm1::TForm1(QWidget* parent)
     // A screen reader reaches the type list's text field on its own: it bears the list's name.
     ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
+    startDescription_ = Button1->accessibleDescription();
 
     connect(DirectoryListBox1, &DirectoryList::directoryChanged, this,
             &TForm1::DirectoryListBox1Change);
     connect(DirectoryListBox1, &DirectoryList::lineSelected, this, &TForm1::DirectoryListBox1Click);
+    // Said once the list has settled, not from inside whatever noticed the loss.
+    connect(DirectoryListBox1, &DirectoryList::directoryGone, this, &TForm1::SayDirectoryGone,
+            Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Label1, &LinkLabel::clicked, this, &TForm1::Label1Click);
@@ -111,6 +117,12 @@ void TForm1::SetDialogPresenter(DialogPresenter presenter) {
     presentDialog_ = std::move(presenter);
 }
 
+void TForm1::SetFileSystem(kestrava::FileSystem& fs) {
+    fs_ = &fs;
+    DirectoryListBox1->SetFileSystem(fs);
+    ShowFileCount();
+}
+
 void TForm1::DirectoryListBox1Change() {
     ShowFileCount();
 }
@@ -120,17 +132,21 @@ void TForm1::DirectoryListBox1Click() {
 }
 
 void TForm1::Button1Click() {
-    RunBatchRename(ChosenOptions());
+    if (running()) {
+        StopRun();
+    } else {
+        RunBatchRename(ChosenOptions());
+    }
 }
 
 void TForm1::Button2Click() {
     const std::optional<kestrava::FileType> type = SelectedType();
-    if (!type || running_) {
+    if (!type || running()) {
         return;
     }
     kestrava::RunOptions options = ChosenOptions();
     PreviewDialog dialog(this);
-    dialog.Load(DirectoryListBox1->directory(), kestrava::MasksOf(*type), options);
+    dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), options);
     presentDialog_(dialog);
     if (dialog.result() == QDialog::Accepted) {
         options.leftOut = dialog.LeftOut();
@@ -150,11 +166,64 @@ void TForm1::Label1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (running_) {
+    if (running() && (closeAfterRun_ || !StopToClose())) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool TForm1::StopToClose() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    tr("Переименование ещё идёт. Остановить его и закрыть окно?\n"
+                       "Начатое имя будет доведено до конца, остальные останутся "
+                       "как есть."),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
+    if (box.standardButton(box.clickedButton()) != QMessageBox::Yes) {
+        return false;
+    }
+    // The run may have ended while the question was open: then the window closes now.
+    if (!running()) {
+        return true;
+    }
+    closeAfterRun_ = true;
+    StopRun();
+    return false;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && running()) {
+        StopRun();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !running()) {
+        DirectoryListBox1->Revisit();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::SayDirectoryGone(const QByteArray& gone) {
+    PresentBox(
+        QMessageBox::Warning, QStringLiteral("Warning"),
+        tr("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+           "существующая папка: %2.")
+            .arg(QFile::decodeName(gone), QFile::decodeName(DirectoryListBox1->directory())));
+}
+
+void TForm1::PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                        const QString& details) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.setWindowModality(Qt::ApplicationModal);
+    presentBox_(box);
 }
 
 std::optional<kestrava::FileType> TForm1::SelectedType() const {
@@ -170,8 +239,7 @@ void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
     const std::optional<kestrava::FileType> type = SelectedType();
     const kestrava::MatchCount found =
-        type ? kestrava::CountMatchingFiles(kestrava::SystemFileSystem(), path,
-                                            kestrava::MasksOf(*type))
+        type ? kestrava::CountMatchingFiles(*fs_, path, kestrava::MasksOf(*type))
              : kestrava::MatchCount{0, 0};
     Label2->setText(FileCount(static_cast<qsizetype>(found.count)));
     // A screen reader speaks a label's name alone: the name carries the number and its meaning.
@@ -188,38 +256,51 @@ void TForm1::ShowFileCount() {
 
 void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     const std::optional<kestrava::FileType> type = SelectedType();
-    if (!type || running_) {
+    if (!type || running()) {
         return;
     }
-    const QByteArray directory = DirectoryListBox1->directory();
-
+    runDirectory_ = DirectoryListBox1->directory();
     // The journal is on disk before the first rename; without one the user decides.
-    kestrava::JournalWriter journal;
-    std::string journalPath;
-    if (!journals_->Begin(directory, journal, journalPath)) {
+    auto journal = std::make_unique<kestrava::JournalWriter>();
+    if (!journals_->Begin(runDirectory_, *journal, runJournal_)) {
         return;
     }
+    if (runJournal_.empty()) {
+        journal.reset();
+    }
+    run_ = std::make_unique<BackgroundRun>(*fs_, kestrava::DirectoryPath(Bytes(runDirectory_)),
+                                           kestrava::MasksOf(*type), options, *ProgressBar1,
+                                           std::move(journal), runJournal_);
+    connect(run_.get(), &BackgroundRun::finished, this, &TForm1::EndRun);
+    ShowRunning(true);
+}
 
-    running_ = true;
-    RunProgress progress(*ProgressBar1);
-    JournalingObserver observer(progress, journalPath.empty() ? nullptr : &journal, journalPath);
-    const kestrava::RunReport report = kestrava::RenameBatch(
-        kestrava::SystemFileSystem(), kestrava::DirectoryPath(Bytes(directory)),
-        kestrava::MasksOf(*type), options, observer);
-    progress.Finish();
-    running_ = false;
-    journals_->End(report, journalPath);
+void TForm1::StopRun() {
+    if (!running()) {
+        return;
+    }
+    run_->RequestStop();
+    // Pressed once is enough: the run ends after the entry at hand.
+    Button1->setEnabled(false);
+}
+
+void TForm1::EndRun() {
+    const kestrava::RunReport report = std::move(run_->report());
+    const int journalError = run_->journalError();
+    // The run's own signal is being handled: let it go once that is over.
+    run_.release()->deleteLater();
+    ShowRunning(false);
+    journals_->End(report, runJournal_);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     DirectoryListBox1->Rebuild();
     ShowFileCount();
 
-    ClosingMessage message = DescribeRun(report, directory);
-    if (observer.journalError() != 0) {
-        message.text +=
-            '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
-                      "не переименованы.")
-                       .arg(QString::fromLocal8Bit(std::strerror(observer.journalError())));
+    ClosingMessage message = DescribeRun(report, runDirectory_);
+    if (journalError != 0) {
+        message.text += '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
+                                  "не переименованы.")
+                                   .arg(QString::fromLocal8Bit(std::strerror(journalError)));
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -227,19 +308,38 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     box.setWindowModality(Qt::ApplicationModal);
     // Enter and Esc close the box; only a deliberate press puts the names back.
     QPushButton* undo =
-        journalPath.empty() ? nullptr : box.addButton(tr("Вернуть имена"), QMessageBox::ActionRole);
+        runJournal_.empty() ? nullptr : box.addButton(tr("Вернуть имена"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     if (journals_->Asked(box, undo)) {
-        journals_->Undo(journalPath);
+        journals_->Undo(runJournal_, *fs_);
+        DirectoryListBox1->Rebuild();
+        ShowFileCount();
+    }
+    emit runFinished();
+    if (closeAfterRun_) {
+        close();
+    }
+}
+
+void TForm1::UndoLastRun() {
+    if (!running() && journals_->UndoNewest(*fs_)) {
         DirectoryListBox1->Rebuild();
         ShowFileCount();
     }
 }
 
-void TForm1::UndoLastRun() {
-    if (!running_ && journals_->UndoNewest()) {
-        DirectoryListBox1->Rebuild();
-        ShowFileCount();
+void TForm1::ShowRunning(bool running) {
+    Button1->setText(running ? tr("Стоп") : tr("Вперед!!!"));
+    Button1->setAccessibleDescription(
+        running ? tr("Остановить переименование после файла, который переименовывается "
+                     "сейчас")
+                : startDescription_);
+    Button1->setEnabled(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
+          static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox1),
+          static_cast<QWidget*>(Label1)}) {
+        control->setEnabled(!running);
     }
 }

@@ -1,16 +1,20 @@
 // Form1, the program's one window: pick a volume and a directory, a file type and the "%20"
 // option; it shows how many entries of that type the directory holds and renames them from its
-// start button. Every piece of work runs in one of its handlers, on the GUI thread.
+// start button. A run works on a thread of its own, so the window stays alive and can stop it;
+// everything else runs in the window's handlers, on the GUI thread.
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "file_system.h"
 #include "file_types.h"
 #include "run_options.h"
 
+class BackgroundRun;
 class DirectoryList;
 class HoldingProgressBar;
 class LinkLabel;
@@ -19,7 +23,6 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QStatusBar;
 class VolumePicker;
@@ -38,12 +41,19 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // How the closing box of a run is shown: modal by default. Tests answer the box here.
+    // How the window's boxes are shown: modal by default. Tests answer the boxes here; a box
+    // that asks takes the answer of the button clicked (QMessageBox::clickedButton).
     using BoxPresenter = std::function<void(QMessageBox& box)>;
     void SetBoxPresenter(BoxPresenter presenter);
     // How the preview dialog is shown: modal by default. Tests answer the dialog here.
     using DialogPresenter = std::function<void(QDialog& dialog)>;
     void SetDialogPresenter(DialogPresenter presenter);
+    // Reads, counts and renames through `fs` from now on (the real file system by default);
+    // `fs` must outlive the window.
+    void SetFileSystem(kestrava::FileSystem& fs);
+
+    // Whether a run is working.
+    bool running() const { return run_ != nullptr; }
 
     // The controls, by the names the form description gives them.
     VolumePicker* DriveComboBox1;
@@ -59,12 +69,16 @@ public:
     HoldingProgressBar* ProgressBar1;
     QStatusBar* StatusBar1;
 
+signals:
+    // A run has ended and its closing box has been shown.
+    void runFinished();
+
 public slots:
     // The directory changed (and the window was created): count again.
     void DirectoryListBox1Change();
     // A line was selected: the progress position goes back to 0.
     void DirectoryListBox1Click();
-    // Renames every entry of the chosen type in the current directory.
+    // Renames every entry of the chosen type in the current directory; during a run, stops it.
     void Button1Click();
     // Opens the preview of a run; renames the entries left checked there.
     void Button2Click();
@@ -74,17 +88,33 @@ public slots:
     void UndoLastRun();
 
 protected:
-    // The window cannot be closed while a run works.
+    // Closing during a run asks whether to stop it; the window closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
+    // Esc during a run stops it, as the start button does then.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Coming back to the window, the directory list checks that its directory is still there.
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowFileCount();
-    // Renames the entries of the chosen type in the current directory, leaving alone those
-    // `options` leaves out, after writing the run's journal.
+    // Says that the directory list left `gone`, which no longer exists.
+    void SayDirectoryGone(const QByteArray& gone);
+    void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    const QString& details = {});
+    // Starts renaming the entries of the chosen type in the current directory, leaving alone
+    // those `options` leaves out, after writing the run's journal.
     void RunBatchRename(const kestrava::RunOptions& options);
     // What the window's controls choose for a run, the same for the start button and the
     // preview.
     kestrava::RunOptions ChosenOptions() const;
+    // Asks the run to stop after the entry at hand.
+    void StopRun();
+    // Asks whether to stop the run and close; true when the window may close at once (the run
+    // ended meanwhile), false when it closes once the run has stopped, or stays.
+    bool StopToClose();
+    void EndRun();
+    // While a run works the start button stops it and the other controls take no input.
+    void ShowRunning(bool running);
     // The type whose entry the type list shows; none for a typed text that names no entry.
     std::optional<kestrava::FileType> SelectedType() const;
 
@@ -92,5 +122,10 @@ private:
     BoxPresenter presentBox_;
     DialogPresenter presentDialog_;
     std::unique_ptr<WindowJournals> journals_;
-    bool running_ = false;
+    kestrava::FileSystem* fs_;
+    std::unique_ptr<BackgroundRun> run_;
+    QByteArray runDirectory_;
+    std::string runJournal_;    // the journal of the run at work; empty when it has none
+    QString startDescription_;  // what the start button does when no run works
+    bool closeAfterRun_ = false;
 };

@@ -54,7 +54,7 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
                         .arg(report.leftOut()),
                 {}};
     }
-    QStringList text{done};
+    QStringList text{report.stopped() ? RunMessage::tr("Остановлено.") : done};
     if (report.directoryError() != 0) {
         text << RunMessage::tr("Не удалось прочитать папку %1: %2.")
                     .arg(QFile::decodeName(directory),
@@ -67,8 +67,11 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
         text << RunMessage::tr("Оставлено по выбору: %1.").arg(report.leftOut());
     }
     if (report.stopped()) {
-        text << RunMessage::tr("Переименование остановлено, не дошла очередь: %1.")
-                    .arg(report.notReached());
+        text << RunMessage::tr("Не дошла очередь: %1.").arg(report.notReached());
+    }
+    // A stop is the user's own choice: only a failure makes the box a warning.
+    if (report.directoryError() == 0 && report.notRenamed() == 0) {
+        return {QMessageBox::Information, RunMessage::tr("Information"), text.join('\n'), {}};
     }
     return {QMessageBox::Warning, RunMessage::tr("Warning"), text.join('\n'),
             NotRenamedLines(report)};

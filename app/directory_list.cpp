@@ -1,23 +1,18 @@
 #include "directory_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include "directory_lines.h"
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kDepthRole = Qt::UserRole + 1;
 constexpr int kIndentPerDepth = 7;
 constexpr int kLineHeight = 16;
 
@@ -40,7 +35,7 @@ public:
 
 private:
     static int Indent(const QModelIndex& index) {
-        return index.data(kDepthRole).toInt() * kIndentPerDepth;
+        return index.data(DirectoryLines::kDepthRole).toInt() * kIndentPerDepth;
     }
 };
 
@@ -53,8 +48,8 @@ QByteArray ProcessDirectory() {
     return QByteArray::fromStdString(current.native());
 }
 
-// "/a//b/./c/../d/" -> {"a", "b", "d"}: the lines from "/" down to the directory.
-QList<QByteArray> Components(const QByteArray& path) {
+// "/a//b/./c/../d/" -> "/a/b/d".
+QByteArray Normalized(const QByteArray& path) {
     QList<QByteArray> parts;
     for (const QByteArray& part : path.split('/')) {
         if (part == "..") {
@@ -65,52 +60,21 @@ QList<QByteArray> Components(const QByteArray& path) {
             parts.append(part);
         }
     }
-    return parts;
+    return "/" + parts.join('/');
 }
 
-QByteArray Normalized(const QByteArray& path) {
-    return "/" + Components(path).join('/');
+QByteArray Parent(const QByteArray& directory) {
+    const qsizetype slash = directory.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : directory.left(slash);
 }
 
-QByteArray Join(const QByteArray& directory, const QByteArray& name) {
-    return directory.endsWith('/') ? directory + name : directory + '/' + name;
+// The directory is not there any more (as opposed to being there but unreadable).
+bool IsGone(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ESTALE;
 }
 
-struct Subdirectory {
-    QByteArray name;
-    QString shown;
-};
-
-// The subdirectories of `path` that a user would open: symlinks to directories included,
-// names starting with "." (hidden here) left out. Sorted as a person reads them. One readdir
-// pass that trusts d_type: a directory of 100,000 files costs no stat at all.
-std::vector<Subdirectory> ReadSubdirectories(const QByteArray& path) {
-    std::vector<Subdirectory> found;
-    DIR* directory = ::opendir(path.constData());
-    if (directory == nullptr) {
-        return found;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        bool isDirectory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat target;
-            isDirectory = ::fstatat(::dirfd(directory), entry->d_name, &target, 0) == 0 &&
-                          S_ISDIR(target.st_mode);
-        }
-        if (isDirectory) {
-            QByteArray raw(entry->d_name);
-            found.push_back({raw, QFile::decodeName(raw)});
-        }
-    }
-    ::closedir(directory);
-    std::sort(found.begin(), found.end(), [](const Subdirectory& a, const Subdirectory& b) {
-        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.name < b.name;
-    });
-    return found;
+kestrava::Subdirectories Read(kestrava::FileSystem& fs, const QByteArray& directory) {
+    return kestrava::ListSubdirectories(fs, directory.toStdString());
 }
 
 }  // namespace
@@ -121,76 +85,126 @@ bool IsDirectory(const QByteArray& path) {
 }
 
 DirectoryList::DirectoryList(QWidget* parent)
-    : QListWidget(parent),
-      openIcon_(QIcon::fromTheme(QStringLiteral("folder-open"),
-                                 style()->standardIcon(QStyle::SP_DirOpenIcon))),
-      closedIcon_(QIcon::fromTheme(QStringLiteral("folder"),
-                                   style()->standardIcon(QStyle::SP_DirClosedIcon))) {
+    : QListView(parent),
+      fs_(&kestrava::SystemFileSystem()),
+      lines_(new DirectoryLines(QIcon::fromTheme(QStringLiteral("folder-open"),
+                                                 style()->standardIcon(QStyle::SP_DirOpenIcon)),
+                                QIcon::fromTheme(QStringLiteral("folder"),
+                                                 style()->standardIcon(QStyle::SP_DirClosedIcon)),
+                                this)) {
+    setModel(lines_);
     setItemDelegate(new IndentingDelegate(this));
     setUniformItemSizes(true);
     setIconSize({kLineHeight, kLineHeight});
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { OpenLine(row(item)); });
-    connect(this, &QListWidget::clicked, this, [this] { emit lineSelected(); });
-    connect(this, &QListWidget::currentRowChanged, this, [this] {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::doubleClicked, this,
+            [this](const QModelIndex& index) { OpenLine(index.row()); });
+    connect(this, &QListView::clicked, this, [this] { emit lineSelected(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!quiet_) {
             emit lineSelected();
         }
     });
-    directory_ = Normalized(ProcessDirectory());
+    ShowNearestExisting(Normalized(ProcessDirectory()));
+}
+
+void DirectoryList::SetFileSystem(kestrava::FileSystem& fs) {
+    fs_ = &fs;
     Rebuild();
+}
+
+const QByteArray& DirectoryList::directory() const {
+    return lines_->directory();
 }
 
 void DirectoryList::SetDirectory(const QByteArray& path) {
     const QByteArray normal = Normalized(path);
-    if (normal == directory_) {
+    if (normal == directory()) {
         return;
     }
-    if (!IsDirectory(normal)) {
-        // Gone since the list was read: show the directory as it is now, stay where we are.
+    kestrava::Subdirectories found = Read(*fs_, normal);
+    if (IsGone(found.error)) {
+        // Gone since the list was read, or no directory: show the current one as it is now.
         Rebuild();
         return;
     }
-    directory_ = normal;
-    Rebuild();
+    Present(normal, std::move(found));
     emit directoryChanged();
 }
 
 void DirectoryList::OpenLine(int row) {
-    if (row < 0 || row >= count() || row == currentDirectoryRow_) {
+    if (row < 0 || row >= count() || row == CurrentDirectoryRow()) {
         return;
     }
-    SetDirectory(DirectoryOfLine(row));
-}
-
-QByteArray DirectoryList::DirectoryOfLine(int row) const {
-    const QListWidgetItem* line = item(row);
-    return line != nullptr ? line->data(kPathRole).toByteArray() : QByteArray();
+    const QByteArray path = DirectoryOfLine(row);
+    if (!path.isEmpty()) {
+        SetDirectory(path);
+    }
 }
 
 void DirectoryList::Rebuild() {
+    ShowNearestExisting(directory());
+}
+
+void DirectoryList::Revisit() {
+    int handle = -1;
+    const int error = fs_->OpenDirectory(directory().toStdString(), handle);
+    if (error == 0) {
+        fs_->CloseDirectory(handle);
+    } else if (IsGone(error)) {
+        Rebuild();
+    }
+}
+
+void DirectoryList::ShowNearestExisting(QByteArray directory) {
+    const QByteArray wanted = directory;
+    kestrava::Subdirectories found = Read(*fs_, directory);
+    while (IsGone(found.error) && directory != "/") {
+        directory = Parent(directory);
+        found = Read(*fs_, directory);
+    }
+    const bool moved = !lines_->directory().isEmpty() && directory != wanted;
+    Present(directory, std::move(found));
+    if (moved) {
+        emit directoryChanged();
+        emit directoryGone(wanted);
+    }
+}
+
+void DirectoryList::Present(const QByteArray& directory, kestrava::Subdirectories found) {
     quiet_ = true;
-    clear();
-    QByteArray path = "/";
-    AddLine(QStringLiteral("/"), path, 0, true);
-    int depth = 0;
-    for (const QByteArray& name : Components(directory_)) {
-        path = Join(path, name);
-        AddLine(QFile::decodeName(name), path, ++depth, true);
-    }
-    currentDirectoryRow_ = count() - 1;
-    for (const Subdirectory& subdirectory : ReadSubdirectories(directory_)) {
-        AddLine(subdirectory.shown, Join(directory_, subdirectory.name), depth + 1, false);
-    }
-    setCurrentRow(currentDirectoryRow_);
+    lines_->Show(directory, std::move(found));
+    setCurrentIndex(lines_->index(lines_->CurrentDirectoryRow()));
     quiet_ = false;
 }
 
-void DirectoryList::AddLine(const QString& text, const QByteArray& path, int depth, bool open) {
-    auto* line = new QListWidgetItem(open ? openIcon_ : closedIcon_, text, this);
-    line->setData(kPathRole, path);
-    line->setData(kDepthRole, depth);
+int DirectoryList::count() const {
+    return lines_->rowCount();
+}
+
+int DirectoryList::currentRow() const {
+    return currentIndex().row();
+}
+
+void DirectoryList::setCurrentRow(int row) {
+    setCurrentIndex(lines_->index(row));
+}
+
+QString DirectoryList::TextOfLine(int row) const {
+    return lines_->index(row).data().toString();
+}
+
+QByteArray DirectoryList::DirectoryOfLine(int row) const {
+    return lines_->DirectoryOfLine(row);
+}
+
+int DirectoryList::CurrentDirectoryRow() const {
+    return lines_->CurrentDirectoryRow();
+}
+
+int DirectoryList::readError() const {
+    return lines_->readError();
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event) {
@@ -198,12 +212,12 @@ void DirectoryList::keyPressEvent(QKeyEvent* event) {
         OpenLine(currentRow());
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void DirectoryList::mousePressEvent(QMouseEvent* event) {
     // A mouse selection is announced once, by clicked() on release, not also here.
     quiet_ = true;
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
     quiet_ = false;
 }

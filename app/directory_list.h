@@ -1,26 +1,35 @@
 // The directory list: the path from "/" down to the current directory, one line per directory,
-// then the current directory's subdirectories, indented by depth.
+// then the current directory's subdirectories, indented by depth. Its lines live in one model
+// (DirectoryLines), so that a directory of 100,000 subdirectories is shown, replaced and left in
+// time proportional to its size.
 //
 // Paths are raw bytes (QByteArray) as the file system holds them; names are decoded for display
 // only, so a directory whose name is not valid UTF-8 shows replacement marks and still opens.
 #pragma once
 
 #include <QByteArray>
-#include <QIcon>
-#include <QListWidget>
+#include <QListView>
+
+#include "file_system.h"
+#include "subdirectories.h"
+
+class DirectoryLines;
 
 // Whether `path` (raw bytes) names a directory, a symlink to one included.
 bool IsDirectory(const QByteArray& path);
 
-class DirectoryList : public QListWidget {
+class DirectoryList : public QListView {
     Q_OBJECT
 
 public:
-    // Starts at the process's current directory.
+    // Starts at the process's current directory, read through the real file system.
     explicit DirectoryList(QWidget* parent = nullptr);
 
+    // Reads directories through `fs` from now on, starting with the current one again.
+    void SetFileSystem(kestrava::FileSystem& fs);
+
     // The current directory: absolute, no trailing "/" except for the root itself.
-    const QByteArray& directory() const { return directory_; }
+    const QByteArray& directory() const;
 
     // Makes `path` the current directory and emits directoryChanged(), unless it is current
     // already or is not a directory.
@@ -28,17 +37,32 @@ public:
     // Opens a line as a double-click or Enter does: moves to its directory, unless it is the
     // line of the current directory.
     void OpenLine(int row);
-    // Reads the current directory's subdirectories again. Emits nothing.
+    // Reads the current directory's subdirectories again. Emits nothing, unless the directory
+    // is gone: then the list moves to its nearest existing parent, as Revisit() says.
     void Rebuild();
+    // Checks that the current directory is still there (one open, no reading) and, when it is
+    // gone (its volume unmounted, it or a parent removed), moves to the nearest parent that
+    // exists and emits directoryChanged() and directoryGone().
+    void Revisit();
 
+    int count() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // What a line shows.
+    QString TextOfLine(int row) const;
     // The directory that a line stands for.
     QByteArray DirectoryOfLine(int row) const;
     // The row of the current directory's own line.
-    int CurrentDirectoryRow() const { return currentDirectoryRow_; }
+    int CurrentDirectoryRow() const;
+    // Why the current directory could not be read to its end (errno), else 0. The list then
+    // ends with a greyed line that says so.
+    int readError() const;
 
 signals:
     // The current directory changed (a line was opened, or SetDirectory moved the list).
     void directoryChanged();
+    // The list left `gone`, which no longer exists, for its nearest existing parent.
+    void directoryGone(const QByteArray& gone);
     // The user selected a line, with the mouse or the keyboard; a rebuild does not emit it.
     void lineSelected();
 
@@ -47,11 +71,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void AddLine(const QString& text, const QByteArray& path, int depth, bool open);
+    // Reads `directory`, or when it is gone its nearest existing parent, and shows it.
+    void ShowNearestExisting(QByteArray directory);
+    // Replaces the lines, the current directory's own line selected, without lineSelected().
+    void Present(const QByteArray& directory, kestrava::Subdirectories found);
 
-    QIcon openIcon_;
-    QIcon closedIcon_;
-    QByteArray directory_;
-    int currentDirectoryRow_ = 0;
+    kestrava::FileSystem* fs_;
+    DirectoryLines* lines_;
     bool quiet_ = false;  // set while the list itself changes the selection
 };

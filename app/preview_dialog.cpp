@@ -67,12 +67,12 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void PreviewDialog::Load(const QByteArray& directory, std::span<const std::string_view> masks,
+void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
+                         std::span<const std::string_view> masks,
                          const kestrava::RunOptions& options) {
     directory_ = directory;
     setWindowTitle(tr("Просмотр: %1").arg(QFile::decodeName(directory)));
-    readError_ = model->Load(kestrava::SystemFileSystem(),
-                             kestrava::DirectoryPath(directory.toStdString()), masks, options);
+    readError_ = model->Load(fs, kestrava::DirectoryPath(directory.toStdString()), masks, options);
     ShowSummary();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_system.h"
 #include "run_options.h"
 
 class PreviewModel;
@@ -22,9 +23,10 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(QWidget* parent = nullptr);
 
-    // Lists what a run over `directory` (bytes) with `masks` and `options` would do.
-    void Load(const QByteArray& directory, std::span<const std::string_view> masks,
-              const kestrava::RunOptions& options);
+    // Lists what a run over `directory` (bytes) with `masks` and `options` would do, reading the
+    // directory's names from `fs`.
+    void Load(kestrava::FileSystem& fs, const QByteArray& directory,
+              std::span<const std::string_view> masks, const kestrava::RunOptions& options);
     // The names of the entries the user cleared.
     std::vector<std::string> LeftOut() const;
 

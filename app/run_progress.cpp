@@ -1,6 +1,5 @@
 #include "run_progress.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 
@@ -8,38 +7,54 @@
 
 namespace {
 
-constexpr qint64 kRepaintIntervalMs = 30;
+constexpr std::uint64_t kMaximumSet = std::uint64_t{1} << 63;
+constexpr std::uint64_t kPositionBits = 0xFFFF'FFFF;
 
-int ToBarValue(std::size_t value) {
-    return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
+std::uint64_t ToBarValue(std::size_t value) {
+    return std::min<std::size_t>(value, INT_MAX);
+}
+
+std::uint64_t MaximumOf(std::uint64_t state) {
+    return (state & ~kMaximumSet) >> 32;
 }
 
 }  // namespace
 
-RunProgress::RunProgress(HoldingProgressBar& bar) : bar_(bar) {
-    sinceShown_.start();
-}
-
 void RunProgress::SetMaximum(std::size_t maximum) {
-    const int barMaximum = ToBarValue(maximum);
-    position_ = std::min(position_, barMaximum);
-    bar_.SetMaximumHoldingPosition(barMaximum);
-    Show();
+    // Only the run's thread writes, so reading and writing apart is safe.
+    const std::uint64_t barMaximum = ToBarValue(maximum);
+    const std::uint64_t position =
+        std::min(state_.load(std::memory_order_relaxed) & kPositionBits, barMaximum);
+    state_.store(kMaximumSet | barMaximum << 32 | position, std::memory_order_relaxed);
 }
 
 void RunProgress::SetPosition(std::size_t position) {
-    position_ = ToBarValue(position);
-    if (sinceShown_.elapsed() >= kRepaintIntervalMs) {
-        Show();
+    const std::uint64_t state = state_.load(std::memory_order_relaxed);
+    state_.store((state & ~kPositionBits) | ToBarValue(position), std::memory_order_relaxed);
+}
+
+bool RunProgress::StopRequested() {
+    return stopRequested();
+}
+
+void RunProgress::RequestStop() {
+    stop_.store(true);
+}
+
+bool RunProgress::stopRequested() const {
+    return stop_.load();
+}
+
+void RunProgress::ShowOn(HoldingProgressBar& bar) const {
+    const std::uint64_t state = state_.load(std::memory_order_relaxed);
+    if ((state & kMaximumSet) != 0) {
+        bar.SetMaximumHoldingPosition(static_cast<int>(MaximumOf(state)));
     }
-}
-
-void RunProgress::Finish() {
-    Show();
-}
-
-void RunProgress::Show() {
-    bar_.setValue(position_);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    sinceShown_.restart();
+    const int position = std::min(static_cast<int>(state & kPositionBits), bar.maximum());
+    if (position != bar.value()) {
+        bar.setValue(position);
+        // The bar itself repaints only once a step covers a whole chunk of its groove; a run
+        // shows every move it makes.
+        bar.update();
+    }
 }

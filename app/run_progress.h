@@ -1,28 +1,32 @@
-// Shows a rename run's progress on the window's bar while the run works on the GUI thread.
+// A rename run's progress and its stop, shared between the thread that runs it and the window.
 #pragma once
 
-#include <QElapsedTimer>
+#include <atomic>
+#include <cstdint>
 
 #include "run_observer.h"
 
 class HoldingProgressBar;
 
-// Moves the bar and lets the window repaint every few dozen milliseconds, not per entry: a run
-// over 100,000 entries keeps the screen alive without paying for 100,000 repaints. User input
-// waits until the run ends.
+// The run's thread stores the bar's maximum and position in one atomic word, per entry and
+// without waiting; the window's thread shows that word on the bar when it repaints, a few dozen
+// times a second. A stop asked for on any thread is seen by the run before its next entry.
 class RunProgress : public kestrava::RunObserver {
 public:
-    explicit RunProgress(HoldingProgressBar& bar);
-
+    // The run's thread.
     void SetMaximum(std::size_t maximum) override;
     void SetPosition(std::size_t position) override;
-    // Shows the last position; call once the run has ended.
-    void Finish();
+    bool StopRequested() override;
+
+    // Any thread.
+    void RequestStop();
+    bool stopRequested() const;
+
+    // The window's thread: the last maximum (once the run has set one) and position.
+    void ShowOn(HoldingProgressBar& bar) const;
 
 private:
-    void Show();
-
-    HoldingProgressBar& bar_;
-    QElapsedTimer sinceShown_;
-    int position_ = 0;
+    // Bit 63: a maximum was set; bits 32..62: the maximum; bits 0..31: the position.
+    std::atomic<std::uint64_t> state_{0};
+    std::atomic<bool> stop_{false};
 };

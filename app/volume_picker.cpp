@@ -59,7 +59,19 @@ std::vector<Volume> MountedUserVolumes() {
 
 VolumePicker::VolumePicker(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, &VolumePicker::Pick);
-    SetVolumes(MountedUserVolumes());
+    SetVolumes(source_());
+}
+
+void VolumePicker::SetVolumeSource(VolumeSource source) {
+    source_ = std::move(source);
+}
+
+void VolumePicker::showPopup() {
+    SetVolumes(source_());
+    if (list_ != nullptr) {
+        list_->Revisit();
+    }
+    QComboBox::showPopup();
 }
 
 void VolumePicker::SetVolumes(std::vector<Volume> volumes) {

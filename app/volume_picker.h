@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class DirectoryList;
@@ -25,11 +26,20 @@ class VolumePicker : public QComboBox {
     Q_OBJECT
 
 public:
-    // Lists the user volumes mounted now.
+    using VolumeSource = std::function<std::vector<Volume>()>;
+
+    // Lists the user volumes mounted now, and again each time the list is opened.
     explicit VolumePicker(QWidget* parent = nullptr);
 
     // Replaces the volumes on offer.
     void SetVolumes(std::vector<Volume> volumes);
+    // Where the volumes come from when the list is opened (MountedUserVolumes by default).
+    void SetVolumeSource(VolumeSource source);
+
+    // Opens the list, read afresh: a stick plugged in since the last look appears, one pulled
+    // out disappears, and a directory list standing on a volume that went away moves to a
+    // directory that exists.
+    void showPopup() override;
     const std::vector<Volume>& volumes() const { return volumes_; }
 
     // Links the list: the picker follows its directory, and picking a volume moves it to that
@@ -41,6 +51,7 @@ private:
     void Pick(int index);
     int VolumeHolding(const QByteArray& directory) const;
 
+    VolumeSource source_ = MountedUserVolumes;
     std::vector<Volume> volumes_;
     QHash<QByteArray, QByteArray> lastDirectory_;  // mount point -> directory
     DirectoryList* list_ = nullptr;

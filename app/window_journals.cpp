@@ -52,7 +52,7 @@ void WindowJournals::End(const kestrava::RunReport& report, std::string& path) {
     }
 }
 
-void WindowJournals::Undo(const std::string& path) {
+void WindowJournals::Undo(const std::string& path, kestrava::FileSystem& fs) {
     kestrava::Journal journal;
     QMessageBox box;
     if (const kestrava::JournalReadResult read = kestrava::ReadJournal(path, journal);
@@ -61,8 +61,7 @@ void WindowJournals::Undo(const std::string& path) {
         present_(box);
         return;
     }
-    const kestrava::UndoReport report =
-        kestrava::UndoJournal(kestrava::SystemFileSystem(), journal);
+    const kestrava::UndoReport report = kestrava::UndoJournal(fs, journal);
     // A directory that could not be opened saw no change: its run may be undone later.
     if (report.directoryError == 0) {
         store_.MarkUndone(path);
@@ -71,7 +70,7 @@ void WindowJournals::Undo(const std::string& path) {
     present_(box);
 }
 
-bool WindowJournals::UndoNewest() {
+bool WindowJournals::UndoNewest(kestrava::FileSystem& fs) {
     const std::string path = store_.NewestNotUndone();
     QMessageBox box;
     if (path.empty()) {
@@ -96,7 +95,7 @@ bool WindowJournals::UndoNewest() {
     if (!Asked(box, undo)) {
         return false;
     }
-    Undo(path);
+    Undo(path, fs);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "file_system.h"
 #include "journal.h"
 #include "journal_store.h"
 #include "run_report.h"
@@ -30,12 +31,12 @@ public:
     // The run is over: the journal of a run that renamed nothing is removed and `path` cleared.
     void End(const kestrava::RunReport& report, std::string& path);
 
-    // Puts back the names the journal at `path` records, marks its run undone and says what came
-    // back and what did not, or why the journal was refused.
-    void Undo(const std::string& path);
+    // Puts back the names the journal at `path` records, through `fs`, marks its run undone and
+    // says what came back and what did not, or why the journal was refused.
+    void Undo(const std::string& path, kestrava::FileSystem& fs);
     // Offers to undo the newest run not undone yet (or says there is none) and does so when the
     // user agrees. True when an undo was done.
-    bool UndoNewest();
+    bool UndoNewest(kestrava::FileSystem& fs);
 
     // Shows `box` and tells whether `button` was the one pressed.
     bool Asked(QMessageBox& box, const QAbstractButton* button) const;

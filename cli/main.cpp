@@ -20,6 +20,7 @@
 #include "options.h"
 #include "progress_bar.h"
 #include "report_output.h"
+#include "taglib_tag_source.h"
 #include "undo.h"
 
 namespace kestrava::cli {
@@ -122,7 +123,7 @@ int RunCount(const Options& options) {
 
 int RunRename(const Options& options) {
     const std::vector<std::string_view> masks = MaskViews(options);
-    const OutputStyle style{options.json, options.quiet, options.dryRun};
+    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags};
     std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
 
     std::string directory = options.directory;
@@ -148,7 +149,14 @@ int RunRename(const Options& options) {
         }
     }
     FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
-    const RunOptions runOptions{options.replaceEscapedSpaces, {}};
+    // Tags come from the real files, for a preview too, so that it shows what a run would do.
+    std::optional<TagLibTagSource> tags;
+    if (options.useTags) {
+        tags.emplace(directory);
+    }
+    RunOptions runOptions;
+    runOptions.replaceEscapedSpaces = options.replaceEscapedSpaces;
+    runOptions.tags = tags ? &*tags : nullptr;
     const RunReport report = RenameBatch(fs, directory, masks, runOptions, observer);
     if (bar) {
         bar->Clear();

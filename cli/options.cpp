@@ -34,7 +34,19 @@ JSON (--json): one object per line, every entry met, then {"summary": {...}}. Th
 plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as
 U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and always
 round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
-already_in_place, not_restored) and, when it failed, "reason" and "message".
+already_in_place, not_restored, and for an empty placeholder a killed run left,
+placeholder_removed or placeholder_not_removed) and, when it failed, "reason" and "message". An
+undone entry known by its size and time rather than its device and inode has "matched":
+"size_and_time". With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
+kept digits at the front, else null.
+
+Tags (--use-tags): for a name that would lose a leading run, the file's own title and artist tags
+(ID3 in mp3, Vorbis comments in ogg and flac, INFO and id3 chunks in wav, MP4 atoms; by content)
+are looked for in that run, as whole values with no digit right before or after them. The new
+name starts at the earliest one found instead of after the run: '10 - 10 Years Today.mp3' titled
+"10 Years Today" becomes '10 Years Today.mp3', not 'Years Today.mp3'. Files are only read, never
+changed; a file without tags, damaged or unreadable gets the usual name. With --dry-run the tags
+are read from the real files.
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
 disk before the first rename, that --undo FILE reads to put the old names back. A journal inside
@@ -78,6 +90,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                            ->excludes(typeOption);
     auto* spacesOption = app.add_flag("-s,--spaces", options.replaceEscapedSpaces,
                                       "Also turn each \"%20\" into a space");
+    auto* tagsOption = app.add_flag(
+        "--use-tags", options.useTags,
+        "Keep leading digits that the file's own title or artist tag begins with, see below");
     auto* dryRunOption =
         app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");
     auto* countOption = app.add_flag("-c,--count", options.count,
@@ -93,11 +108,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "Only failures and the summary");
 
-    countOption->excludes(dryRunOption)->excludes(journalOption);
+    countOption->excludes(dryRunOption)->excludes(journalOption)->excludes(tagsOption);
     dryRunOption->excludes(journalOption);
     undoOption->excludes(typeOption)
         ->excludes(maskOption)
         ->excludes(spacesOption)
+        ->excludes(tagsOption)
         ->excludes(dryRunOption)
         ->excludes(countOption)
         ->excludes(journalOption)

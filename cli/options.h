@@ -16,6 +16,7 @@ struct Options {
     std::string directory = ".";
     std::vector<std::string> masks;  // the type's masks, or those given with --mask
     bool replaceEscapedSpaces = false;
+    bool useTags = false;  // keep the digits an entry's own title or artist tag begins with
     bool dryRun = false;
     bool count = false;
     bool json = false;

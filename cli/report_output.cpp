@@ -82,6 +82,18 @@ const char* UndoOutcomeText(UndoOutcome outcome) {
     return "";
 }
 
+const char* KeptByText(KeptBy keptBy) {
+    switch (keptBy) {
+        case KeptBy::None:
+            return nullptr;
+        case KeptBy::Title:
+            return "title";
+        case KeptBy::Artist:
+            return "artist";
+    }
+    return nullptr;
+}
+
 const char* UndoReasonText(UndoReason reason) {
     switch (reason) {
         case UndoReason::None:
@@ -173,9 +185,13 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
     }
 }
 
-void PrintRunEntryJson(std::FILE* out, const EntryReport& entry) {
+void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
+    if (style.usedTags) {
+        const char* keptBy = KeptByText(entry.keptBy);
+        line["kept_by"] = keptBy == nullptr ? Json(nullptr) : Json(keptBy);
+    }
     if (entry.outcome == Outcome::NotRenamed || entry.reason == Reason::OwnJournal) {
         line["reason"] = ReasonText(entry.reason);
         if (entry.reason == Reason::SystemError) {
@@ -220,7 +236,7 @@ std::string UncommonTotals(const RunReport& report) {
 void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& style) {
     for (std::size_t i = 0; i < report.size(); ++i) {
         if (style.json) {
-            PrintRunEntryJson(out, report[i]);
+            PrintRunEntryJson(out, report[i], style);
         } else {
             PrintRunEntryText(out, report[i], style);
         }

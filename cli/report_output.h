@@ -10,8 +10,9 @@ namespace kestrava::cli {
 
 struct OutputStyle {
     bool json = false;
-    bool quiet = false;   // people's output: only the failures and the summary
-    bool dryRun = false;  // nothing was changed: say what would have been
+    bool quiet = false;     // people's output: only the failures and the summary
+    bool dryRun = false;    // nothing was changed: say what would have been
+    bool usedTags = false;  // the run read tags: JSON says which tag kept digits
 };
 
 // People: one line per entry that changes or fails, then the summary. JSON: one object per

@@ -11,6 +11,8 @@
 #include "file_types.h"
 #include "name_cleaning.h"
 #include "no_replace_rename.h"
+#include "tag_aware_cleaning.h"
+#include "tag_reading.h"
 
 namespace kestrava {
 namespace {
@@ -128,6 +130,7 @@ struct MaskRun {
     FileSystem& fs;
     int handle;
     bool replaceEscapedSpaces;
+    const TagSource* tags;
     const LeftOutNames& leftOut;
     // The name of this run's journal in the directory; empty when it is not one of its entries.
     std::string_view ownJournal;
@@ -174,9 +177,11 @@ struct MaskRun {
         }
     }
 
-    void Report(NameList entries, NameList newNames, std::vector<RunReport::Result> results) {
+    void Report(NameList entries, NameList newNames, std::vector<RunReport::Result> results,
+                std::vector<KeptBy> keptBy) {
         RememberForLaterMasks(entries, newNames, results);
-        report.AddAll(std::move(entries), std::move(newNames), std::move(results));
+        report.AddAll(std::move(entries), std::move(newNames), std::move(results),
+                      std::move(keptBy));
     }
 
     // Asks the observer until it answers yes once; from then on the run is stopped.
@@ -205,9 +210,17 @@ struct MaskRun {
         NameList newNames;
         std::string newName;
         std::vector<bool> chosenToLeave(entries.size());
+        std::vector<KeptBy> keptBy;
+        // Tags are read only for a mask the run gets to.
+        if (tags != nullptr && !report.stopped()) {
+            keptBy = NameKeepingTags(entries, newNames);
+        } else {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                CleanFileName(entries[i], replaceEscapedSpaces, newName);
+                newNames.Add(newName);
+            }
+        }
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            CleanFileName(entries[i], replaceEscapedSpaces, newName);
-            newNames.Add(newName);
             chosenToLeave[i] = leftOut.Contains(entries[i]) || entries[i] == ownJournal;
         }
         std::vector<RunReport::Result> results;
@@ -222,7 +235,7 @@ struct MaskRun {
         }
         if (stoppedBefore || Stopped()) {
             results.assign(entries.size(), {Outcome::NotReached, Reason::None, 0});
-            Report(std::move(entries), std::move(newNames), std::move(results));
+            Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
             return;
         }
 
@@ -259,7 +272,32 @@ struct MaskRun {
             results.push_back(
                 RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
         }
-        Report(std::move(entries), std::move(newNames), std::move(results));
+        Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
+    }
+
+    // The new names when tags may keep digits: only names the default rule would strip are
+    // worth a look at their tags, and those are all read at once.
+    std::vector<KeptBy> NameKeepingTags(const NameList& entries, NameList& newNames) {
+        std::vector<std::size_t> stripped;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (StripChars.find(entries[i].front()) != std::string_view::npos) {
+                stripped.push_back(i);
+            }
+        }
+        const std::vector<EntryTags> tagsRead = ReadTagsOf(*tags, entries, stripped);
+        std::vector<KeptBy> keptBy(entries.size(), KeptBy::None);
+        std::string newName;
+        std::size_t next = 0;  // the first of `stripped` not yet named
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (next < stripped.size() && stripped[next] == i) {
+                keptBy[i] = CleanFileNameKeepingTags(entries[i], tagsRead[next++],
+                                                     replaceEscapedSpaces, newName);
+            } else {
+                CleanFileName(entries[i], replaceEscapedSpaces, newName);
+            }
+            newNames.Add(newName);
+        }
+        return keptBy;
     }
 
     RunReport::Result RenameOne(std::string_view name, const char* cName, std::string_view newName,
@@ -320,10 +358,10 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
     MetEntries met;
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
     RunPlaceholders placeholders(met, observer.Placeholders());
-    MaskRun run{fs,       handle,      options.replaceEscapedSpaces,
-                leftOut,  ownJournal,  observer,
-                progress, report,      met,
-                {},       placeholders};
+    MaskRun run{fs,           handle,   options.replaceEscapedSpaces,
+                options.tags, leftOut,  ownJournal,
+                observer,     progress, report,
+                met,          {},       placeholders};
     for (std::size_t m = 0; m < masks.size(); ++m) {
         if (masks[m].empty()) {
             continue;

@@ -31,6 +31,10 @@ struct FileIdentity {
 
 using EntryVisitor = std::function<void(std::string_view name)>;
 
+// What kind of entry a listing met, as far as the system says without a stat.
+enum class EntryKind { Directory, Symlink, Other, Unknown };
+using KindedEntryVisitor = std::function<void(std::string_view name, EntryKind kind)>;
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -52,6 +56,19 @@ public:
     virtual int RenameReplacing(int handle, const char* from, const char* to) = 0;
     // The identity of the entry itself (a symlink is not followed); ENOENT when absent.
     virtual int Stat(int handle, const char* name, FileIdentity& identity) = 0;
+
+    // Listing subdirectories: a directory list trusts the kinds a listing gives and stats only
+    // the symlinks and the entries of unknown kind.
+    //
+    // As ListEntries, each name with its kind; this default says Unknown for every entry.
+    virtual int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) {
+        return ListEntries(handle, [&](std::string_view name) { visit(name, EntryKind::Unknown); });
+    }
+    // The identity of what `name` leads to, a symlink followed (ELOOP for a loop). The default
+    // suits file systems without symlinks.
+    virtual int StatFollowing(int handle, const char* name, FileIdentity& identity) {
+        return Stat(handle, name, identity);
+    }
 
     // Reserving a name, and knowing a volume again after a remount. A file system that cannot
     // reserve names refuses (ENOSYS); one without an identity of its own answers 0.

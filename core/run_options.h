@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tag_source.h"
+
 namespace kestrava {
 
 struct RunOptions {
@@ -11,6 +13,9 @@ struct RunOptions {
     bool replaceEscapedSpaces = false;
     // Entry names (raw bytes) to leave alone: reported as left out, never renamed.
     std::vector<std::string> leftOut;
+    // When set, the digits an entry's own title or artist tag begins with are kept (see
+    // CleanFileNameKeepingTags). Read from the real directory even when the run is over a copy.
+    const TagSource* tags = nullptr;
 };
 
 }  // namespace kestrava

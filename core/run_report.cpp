@@ -6,7 +6,8 @@ namespace kestrava {
 
 EntryReport RunReport::operator[](std::size_t index) const {
     const Result& result = results_[index];
-    return {names_[index], newNames_[index], result.outcome, result.reason, result.error};
+    const KeptBy keptBy = index < keptBy_.size() ? keptBy_[index] : KeptBy::None;
+    return {names_[index], newNames_[index], result.outcome, result.reason, result.error, keptBy};
 }
 
 void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
@@ -14,12 +15,22 @@ void RunReport::Add(std::string_view name, std::string_view newName, Outcome out
     names_.Add(name);
     newNames_.Add(newName);
     results_.push_back({outcome, reason, error});
+    if (!keptBy_.empty()) {
+        keptBy_.push_back(KeptBy::None);
+    }
     ++totals_[static_cast<std::size_t>(outcome)];
 }
 
-void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results) {
+void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results,
+                       std::vector<KeptBy> keptBy) {
     for (const Result& result : results) {
         ++totals_[static_cast<std::size_t>(result.outcome)];
+    }
+    if (!keptBy.empty() || !keptBy_.empty()) {
+        // Entries added without tags were kept by none.
+        keptBy_.resize(results_.size(), KeptBy::None);
+        keptBy.resize(results.size(), KeptBy::None);
+        keptBy_.insert(keptBy_.end(), keptBy.begin(), keptBy.end());
     }
     if (results_.empty()) {
         names_ = std::move(names);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "name_list.h"
+#include "tag_source.h"
 
 namespace kestrava {
 
@@ -34,6 +35,8 @@ struct EntryReport {
     Outcome outcome;
     Reason reason;
     int error;  // errno when reason is SystemError, else 0
+    // The tag that kept digits at the front of newName, when the run read tags.
+    KeptBy keptBy = KeptBy::None;
 };
 
 // What a run did, entry by entry in the order it met them.
@@ -65,8 +68,10 @@ public:
     void Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,
              int error);
     // Adds a whole list: `names[i]` met `results[i]`, with `newNames[i]` as its new name. The
-    // lists are taken over rather than copied while the report is still empty.
-    void AddAll(NameList names, NameList newNames, std::vector<Result> results);
+    // lists are taken over rather than copied while the report is still empty. `keptBy` is
+    // empty when no tags were read, else says for each entry which tag kept digits.
+    void AddAll(NameList names, NameList newNames, std::vector<Result> results,
+                std::vector<KeptBy> keptBy = {});
     void SetDirectoryError(int error);
     void SetStopped() { stopped_ = true; }
 
@@ -80,6 +85,8 @@ private:
     NameList names_;
     NameList newNames_;
     std::vector<Result> results_;
+    // Empty until a run that read tags adds entries; then one for each entry.
+    std::vector<KeptBy> keptBy_;
     std::array<std::size_t, kOutcomeCount> totals_{};
     int directoryError_ = 0;
     bool stopped_ = false;

@@ -27,30 +27,11 @@ public:
     void CloseDirectory(int handle) override { ::close(handle); }
 
     int ListEntries(int handle, const EntryVisitor& visit) override {
-        // The stream gets its own descriptor so that closing it leaves `handle` open; a fresh
-        // open (not dup) also gives it its own read position.
-        const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            return errno;
-        }
-        DIR* dir = ::fdopendir(fd);
-        if (dir == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        int error = 0;
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (entry == nullptr) {
-                error = errno;
-                break;
-            }
-            visit(entry->d_name);
-        }
-        ::closedir(dir);
-        return error;
+        return Read(handle, [&](const dirent& entry) { visit(entry.d_name); });
+    }
+
+    int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) override {
+        return Read(handle, [&](const dirent& entry) { visit(entry.d_name, KindOf(entry)); });
     }
 
     int RenameNoReplace(int handle, const char* from, const char* to) override {
@@ -109,6 +90,58 @@ public:
         std::memcpy(halves, &info.f_fsid, sizeof halves);
         volume = (static_cast<std::uint64_t>(halves[0]) << 32) | halves[1];
         return 0;
+    }
+
+    int StatFollowing(int handle, const char* name, FileIdentity& identity) override {
+        struct stat info {};
+        if (::fstatat(handle, name, &info, 0) != 0) {
+            return errno;
+        }
+        identity = {info.st_dev, info.st_ino, S_ISDIR(info.st_mode)};
+        return 0;
+    }
+
+private:
+    static EntryKind KindOf(const dirent& entry) {
+        switch (entry.d_type) {
+            case DT_DIR:
+                return EntryKind::Directory;
+            case DT_LNK:
+                return EntryKind::Symlink;
+            case DT_UNKNOWN:
+                return EntryKind::Unknown;
+            default:
+                return EntryKind::Other;
+        }
+    }
+
+    // Calls `visit` for each entry of the open directory; 0 or the errno that cut the read short.
+    template <typename Visit>
+    static int Read(int handle, Visit visit) {
+        // The stream gets its own descriptor so that closing it leaves `handle` open; a fresh
+        // open (not dup) also gives it its own read position.
+        const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (dir == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (entry == nullptr) {
+                error = errno;
+                break;
+            }
+            visit(*entry);
+        }
+        ::closedir(dir);
+        return error;
     }
 };
 

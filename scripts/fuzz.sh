@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the fuzz preset: clang-14 with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for SECONDS (default 60), both at once, starting
+# UndefinedBehaviorSanitizer) and runs each for SECONDS (default 60), all at once, starting
 # from the checked-in corpus. New inputs go to build/fuzz/corpus/, crashes to
 # build/fuzz/artifacts/; the checked-in corpus is only read.
 #   scripts/fuzz.sh [SECONDS]
@@ -15,7 +15,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build/fuzz/artifacts build/fuzz/logs
 pids=()
-fuzzers=(clean_name rename_plan)
+fuzzers=(clean_name rename_plan tag_cleaning)
 for fuzzer in "${fuzzers[@]}"; do
     mkdir -p "build/fuzz/corpus/$fuzzer"
     "build/fuzz/fuzz/kestrava_fuzz_$fuzzer" \

@@ -179,12 +179,16 @@
         <translation>Left out by choice: %1.</translation>
     </message>
     <message>
-        <source>Переименование остановлено, не дошла очередь: %1.</source>
-        <translation>The renaming was stopped; not reached: %1.</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Остановлено.</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>Не дошла очередь: %1.</source>
+        <translation>Not reached: %1.</translation>
     </message>
 </context>
 <context>
@@ -296,6 +300,24 @@
     <message>
         <source>Журнал перестал записываться (%1): файлы, которых в нём нет, не переименованы.</source>
         <translation>The journal could no longer be written (%1): the files it does not hold were not renamed.</translation>
+    </message>
+    <message>
+        <source>Переименование ещё идёт. Остановить его и закрыть окно?
+Начатое имя будет доведено до конца, остальные останутся как есть.</source>
+        <translation>The renaming is still going on. Stop it and close the window?
+The name at hand is finished; the others stay as they are.</translation>
+    </message>
+    <message>
+        <source>Папки %1 больше нет (или её диск отключён). Открыта ближайшая существующая папка: %2.</source>
+        <translation>The folder %1 is gone (or its disk was removed). The nearest existing folder is open: %2.</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Остановить переименование после файла, который переименовывается сейчас</source>
+        <translation>Stop the renaming after the file being renamed now</translation>
     </message>
 </context>
 <context>

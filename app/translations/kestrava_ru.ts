@@ -180,11 +180,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Переименование остановлено, не дошла очередь: %1.</source>
+        <source>Warning</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Warning</source>
+        <source>Остановлено.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не дошла очередь: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -296,6 +300,23 @@
     </message>
     <message>
         <source>Журнал перестал записываться (%1): файлы, которых в нём нет, не переименованы.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименование ещё идёт. Остановить его и закрыть окно?
+Начатое имя будет доведено до конца, остальные останутся как есть.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папки %1 больше нет (или её диск отключён). Открыта ближайшая существующая папка: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Остановить переименование после файла, который переименовывается сейчас</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,7 @@
 // Starts as the program does, in the current directory, and ends as soon as the window is on
 // screen with its first count: startup.sh times it from outside. "count" instead only counts
-// the current directory's mp3 files, as the window's first count does, for comparison.
+// the current directory's mp3 files, as the window's first count does, and "list" only lists its
+// subdirectories, as the directory list does, for comparison.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "Unit1.h"
 #include "directory_search.h"
 #include "file_types.h"
+#include "subdirectories.h"
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "count") {
@@ -20,6 +22,13 @@ int main(int argc, char* argv[]) {
                                  kestrava::SystemFileSystem(), kestrava::DirectoryPath(directory),
                                  kestrava::MasksOf(kestrava::FileType::Mp3))
                                  .count);
+        return 0;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "list") {
+        const std::string directory = std::filesystem::current_path().native();
+        std::printf(
+            "%zu\n",
+            kestrava::ListSubdirectories(kestrava::SystemFileSystem(), directory).names.size());
         return 0;
     }
     QApplication application(argc, argv);

@@ -1,8 +1,8 @@
 // Renaming a directory of 100,000 mp3 files through the window (offscreen, the start button
-// pressed, the journal written, the progress bar kept alive, the list and count read again, the
-// closing box built) next to the core run alone, without a journal, over an identical
-// directory; and the window's preview of such a directory (from the button to the dialog shown
-// and scrolled to its end) next to the core's dry run of it, in the same process.
+// pressed, the journal written, the run on its own thread while the bar repaints, the list
+// and count read again, the closing box built) next to the core run alone, without a journal,
+// over an identical directory; and the window's preview of such a directory (from the button to
+// the dialog shown and scrolled to its end) next to the core's dry run of it, in the same process.
 //
 // Run: build/<dir>/bench/app/kestrava_window_bench [--benchmark_repetitions=3]
 // Trees are made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards; making
@@ -12,10 +12,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,22 +150,47 @@ void BM_WindowPreview(benchmark::State& state) {
 BENCHMARK(BM_WindowPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Counts the paints of one widget: the progress bar must keep moving on screen during a run.
+// Notes when one widget paints: while the run renames, the progress bar must keep moving on
+// screen, never going longer than a tenth of a second without a paint. (While the run still
+// reads the directory the bar has nothing new to show.)
 class PaintCounter : public QObject {
 public:
+    PaintCounter() { clock_.start(); }
+
     int paints = 0;
+    qint64 longestGapMs = 0;
+
+    // Paints a second, from the first paint to the last.
+    double Rate() const {
+        return paints < 2 ? 0.0 : 1000.0 * (paints - 1) / static_cast<double>(last_ - first_);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            ++paints;
+            const qint64 now = clock_.elapsed();
+            if (paints++ == 0) {
+                first_ = now;
+            } else {
+                longestGapMs = std::max(longestGapMs, now - last_);
+            }
+            last_ = now;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QElapsedTimer clock_;
+    qint64 first_ = 0;
+    qint64 last_ = 0;
 };
 
 void BM_WindowRun(benchmark::State& state) {
     QString shown;
     int barPaints = 0;
+    double paintsPerSecond = 0;
+    qint64 longestGapMs = 0;
+    qint64 guiStallMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -174,12 +203,27 @@ void BM_WindowRun(benchmark::State& state) {
             form.SetBoxPresenter([&shown](QMessageBox& box) { shown = box.text(); });
             form.show();
             QCoreApplication::processEvents();
+            QEventLoop untilEnd;
+            QObject::connect(&form, &TForm1::runFinished, &untilEnd, &QEventLoop::quit);
             PaintCounter counter;
             form.ProgressBar1->installEventFilter(&counter);
+            // How long the window's thread ever goes without handling a 10 ms timer.
+            QElapsedTimer sinceTick;
+            QTimer ticks;
+            qint64 longestStall = 0;
+            QObject::connect(&ticks, &QTimer::timeout,
+                             [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+            sinceTick.start();
+            ticks.start(10);
             state.ResumeTiming();
             form.Button1->click();
+            untilEnd.exec();
             state.PauseTiming();
+            ticks.stop();
+            guiStallMs = std::max(guiStallMs, longestStall);
             barPaints = counter.paints;
+            paintsPerSecond = counter.Rate();
+            longestGapMs = std::max(longestGapMs, counter.longestGapMs);
             if (::chdir("/") != 0) {
                 state.SkipWithError("cannot leave the tree");
             }
@@ -188,6 +232,9 @@ void BM_WindowRun(benchmark::State& state) {
     }
     state.SetLabel(shown.toStdString());
     state.counters["bar_paints_per_run"] = barPaints;
+    state.counters["bar_paints_per_s"] = paintsPerSecond;
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGapMs);
+    state.counters["gui_stall_ms"] = static_cast<double>(guiStallMs);
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,6 +1,7 @@
 #include "bench_tree.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +10,8 @@
 
 namespace kestrava::bench {
 
-BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf) {
+BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf, Made made,
+                     std::string_view content) {
     const char* base = std::getenv("KESTRAVA_BENCH_DIR");
     std::string pattern = std::string(base ? base : "/var/tmp") + "/kestrava-" + label + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -21,12 +23,21 @@ BenchTree::BenchTree(const char* label, int entries, const NameOf& nameOf) {
     for (int i = 0; i < entries; ++i) {
         const std::string name = nameOf(i);
         nameBytes_ += name.size() + 1;
-        const int fd = ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        const int fd = made == Made::Files ? ::openat(dir, name.c_str(),
+                                                      O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644)
+                                           : ::mkdirat(dir, name.c_str(), 0755);
         if (fd < 0) {
             std::perror((path_ + "/" + name).c_str());
             std::exit(1);
         }
-        ::close(fd);
+        if (made == Made::Files) {
+            if (!content.empty() && ::write(fd, content.data(), content.size()) !=
+                                        static_cast<ssize_t>(content.size())) {
+                std::perror((path_ + "/" + name).c_str());
+                std::exit(1);
+            }
+            ::close(fd);
+        }
     }
     ::close(dir);
     // Start every measurement with the names on disk, not in the middle of their write-back.

@@ -1,19 +1,26 @@
-// A fresh directory of empty files for a benchmark, made under $KESTRAVA_BENCH_DIR (default
-// /var/tmp, disk-backed) and removed again when done with. Making it is never timed.
+// A fresh directory of files for a benchmark, empty unless given a content, made under
+// $KESTRAVA_BENCH_DIR (default /var/tmp, disk-backed) and removed again when done with. Making it
+// is never timed.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kestrava::bench {
 
 // The name of the entry numbered `index`.
 using NameOf = std::function<std::string(int index)>;
 
+// What a tree's entries are.
+enum class Made { Files, Directories };
+
 class BenchTree {
 public:
-    BenchTree(const char* label, int entries, const NameOf& nameOf);
+    // Every file holds `content` (a tagged template, say); directories hold nothing.
+    BenchTree(const char* label, int entries, const NameOf& nameOf, Made made = Made::Files,
+              std::string_view content = {});
     ~BenchTree();
     BenchTree(const BenchTree&) = delete;
     BenchTree& operator=(const BenchTree&) = delete;

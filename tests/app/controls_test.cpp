@@ -3,7 +3,9 @@
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "batch_rename.h"
@@ -16,6 +18,76 @@
 #include "volume_picker.h"
 
 using kestrava::testing::TempDirectory;
+
+namespace {
+
+// The real file system, except that chosen directories fail to open or to be read to the end.
+class FailingDirectories : public kestrava::FileSystem {
+public:
+    std::map<std::string, int> openErrors;  // path -> errno
+    std::map<std::string, int> readErrors;  // path -> errno after the first entries
+
+    int OpenDirectory(const std::string& path, int& handle) override {
+        if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
+            return fault->second;
+        }
+        const int error = real_.OpenDirectory(path, handle);
+        if (error == 0) {
+            paths_[handle] = path;
+        }
+        return error;
+    }
+    void CloseDirectory(int handle) override {
+        paths_.erase(handle);
+        real_.CloseDirectory(handle);
+    }
+    int ListEntries(int handle, const kestrava::EntryVisitor& visit) override {
+        return real_.ListEntries(handle, visit);
+    }
+    int ListEntriesWithKind(int handle, const kestrava::KindedEntryVisitor& visit) override {
+        const auto fault = readErrors.find(paths_[handle]);
+        if (fault == readErrors.end()) {
+            return real_.ListEntriesWithKind(handle, visit);
+        }
+        int seen = 0;  // ".", ".." and one more, as a read cut short
+        real_.ListEntriesWithKind(handle, [&](std::string_view name, kestrava::EntryKind kind) {
+            if (seen++ < 3 && name != "." && name != "..") {
+                visit(name, kind);
+            }
+        });
+        return fault->second;
+    }
+    int RenameNoReplace(int handle, const char* from, const char* to) override {
+        return real_.RenameNoReplace(handle, from, to);
+    }
+    int Link(int handle, const char* from, const char* to) override {
+        return real_.Link(handle, from, to);
+    }
+    int Unlink(int handle, const char* name) override { return real_.Unlink(handle, name); }
+    int RenameReplacing(int handle, const char* from, const char* to) override {
+        return real_.RenameReplacing(handle, from, to);
+    }
+    int Stat(int handle, const char* name, kestrava::FileIdentity& identity) override {
+        return real_.Stat(handle, name, identity);
+    }
+    int StatFollowing(int handle, const char* name, kestrava::FileIdentity& identity) override {
+        return real_.StatFollowing(handle, name, identity);
+    }
+
+private:
+    kestrava::FileSystem& real_ = kestrava::SystemFileSystem();
+    std::map<int, std::string> paths_;
+};
+
+QStringList LinesOf(const DirectoryList& list) {
+    QStringList lines;
+    for (int row = 0; row < list.count(); ++row) {
+        lines << list.TextOfLine(row);
+    }
+    return lines;
+}
+
+}  // namespace
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -59,7 +131,7 @@ private slots:
 
     void directoryListLines() {
         TempDirectory directory;
-        for (const char* name : {"b", "A", ".hidden", "c", "Ä"}) {
+        for (const char* name : {"b", "A", ".hidden", "c", "Ä", "Disc 10", "disc 2", "bad\xff"}) {
             directory.AddDirectory(name);
         }
         directory.AddFile("file.mp3");
@@ -73,16 +145,15 @@ private slots:
         QCOMPARE(selections.count(), 0);
         QCOMPARE(list.directory(), QByteArray::fromStdString(directory.path()));
 
-        QStringList lines;
-        for (int row = 0; row < list.count(); ++row) {
-            lines << list.item(row)->text();
-        }
+        const QStringList lines = LinesOf(list);
         const QStringList path = QString::fromStdString(directory.path()).split('/');
         const int current = list.CurrentDirectoryRow();
         QCOMPARE(current, path.size() - 1);
         QCOMPARE(lines.first(), QStringLiteral("/"));
         QCOMPARE(lines[current], path.last());
-        QCOMPARE(lines.mid(current + 1), (QStringList{"A", "b", "c", "link to c", "Ä"}));
+        // As a person reads them: case aside, numbers by value, accents next to their letter.
+        QCOMPARE(lines.mid(current + 1), (QStringList{"A", "Ä", "b", QStringLiteral("bad\uFFFD"),
+                                                      "c", "disc 2", "Disc 10", "link to c"}));
         QCOMPARE(list.DirectoryOfLine(1), "/" + path[1].toUtf8());
         QCOMPARE(list.DirectoryOfLine(current + 1),
                  QByteArray::fromStdString(directory.PathOf("A")));
@@ -94,11 +165,95 @@ private slots:
         QCOMPARE(list.directory(), QByteArray::fromStdString(directory.path()));
     }
 
+    // A directory that cannot be read says so in a greyed line that cannot be opened, instead
+    // of looking empty; what was read before a read failed is still shown.
+    void directoryListShowsUnreadableDirectory() {
+        TempDirectory directory;
+        for (const char* name : {"refused", "cut short", "cut short/x", "cut short/y"}) {
+            directory.AddDirectory(name);
+        }
+        FailingDirectories fs;
+        fs.openErrors[directory.PathOf("refused")] = EACCES;
+        fs.readErrors[directory.PathOf("cut short")] = EIO;
+        DirectoryList list;
+        list.SetFileSystem(fs);
+        QSignalSpy changes(&list, &DirectoryList::directoryChanged);
+
+        list.SetDirectory(QByteArray::fromStdString(directory.PathOf("refused")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(list.readError(), EACCES);
+        const int current = list.CurrentDirectoryRow();
+        QCOMPARE(list.count(), current + 2);
+        const QModelIndex errorLine = list.model()->index(current + 1, 0);
+        QCOMPARE(list.TextOfLine(current + 1),
+                 QStringLiteral("(не удалось прочитать: %1)").arg(std::strerror(EACCES)));
+        QVERIFY(errorLine.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(directory.PathOf("refused"))));
+        QVERIFY(!(errorLine.flags() & Qt::ItemIsEnabled));
+        list.OpenLine(current + 1);
+        QCOMPARE(changes.count(), 1);
+
+        list.SetDirectory(QByteArray::fromStdString(directory.PathOf("cut short")));
+        QCOMPARE(list.readError(), EIO);
+        const QStringList lines = LinesOf(list).mid(list.CurrentDirectoryRow() + 1);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first() == "x" || lines.first() == "y", qPrintable(lines.join('|')));
+        QVERIFY(lines.last().startsWith(QStringLiteral("(не удалось прочитать: ")));
+
+        // Readable again: the line goes.
+        fs.readErrors.clear();
+        list.Rebuild();
+        QCOMPARE(list.readError(), 0);
+        QCOMPARE(LinesOf(list).mid(list.CurrentDirectoryRow() + 1), (QStringList{"x", "y"}));
+    }
+
+    // A directory removed under the list (or its volume unmounted) leaves the list on its
+    // nearest existing parent, once the list looks again.
+    void directoryListLeavesVanishedDirectory() {
+        TempDirectory directory;
+        directory.AddDirectory("a");
+        directory.AddDirectory("a/b");
+        directory.AddDirectory("a/b/c");
+        DirectoryList list;
+        list.SetDirectory(QByteArray::fromStdString(directory.PathOf("a/b/c")));
+        QSignalSpy changes(&list, &DirectoryList::directoryChanged);
+        QSignalSpy gone(&list, &DirectoryList::directoryGone);
+
+        list.Revisit();  // still there: nothing happens
+        QCOMPARE(changes.count(), 0);
+        std::filesystem::remove_all(directory.PathOf("a/b"));
+        list.Revisit();
+        QCOMPARE(list.directory(), QByteArray::fromStdString(directory.PathOf("a")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(gone.first().first().toByteArray(),
+                 QByteArray::fromStdString(directory.PathOf("a/b/c")));
+        QCOMPARE(list.readError(), 0);
+        QCOMPARE(list.count(), list.CurrentDirectoryRow() + 1);
+    }
+
+    void volumeListFollowsMounts() {
+        std::vector<Volume> mounted = {{"/", "/"}, {"/media/u/STICK", "/media/u/STICK (STICK)"}};
+        VolumePicker picker;
+        picker.SetVolumeSource([&mounted] { return mounted; });
+        picker.showPopup();
+        QCOMPARE(picker.count(), 2);
+        QCOMPARE(picker.itemText(1), QStringLiteral("/media/u/STICK (STICK)"));
+        picker.hidePopup();
+
+        mounted = {{"/", "/"}, {"/mnt/share", "/mnt/share"}};
+        picker.showPopup();
+        QCOMPARE(picker.count(), 2);
+        QCOMPARE(picker.itemText(1), QStringLiteral("/mnt/share"));
+        picker.hidePopup();
+    }
+
     void directoryListOfRootHasOneLine() {
         DirectoryList list;
         list.SetDirectory("/");
         QCOMPARE(list.CurrentDirectoryRow(), 0);
-        QCOMPARE(list.item(0)->text(), QStringLiteral("/"));
+        QCOMPARE(list.TextOfLine(0), QStringLiteral("/"));
         QCOMPARE(list.DirectoryOfLine(0), QByteArray("/"));
         QVERIFY(list.count() > 1);
     }
@@ -198,10 +353,11 @@ private slots:
         const kestrava::RunReport report =
             kestrava::RenameBatch(fs, "/", masks, {false, {"01 a.mp3"}}, observer);
         const ClosingMessage message = DescribeRun(report, "/");
-        QCOMPARE(message.icon, QMessageBox::Warning);
-        QCOMPARE(message.text, QStringLiteral("Готово!!!\nПереименовано: 1, не переименовано: 0.\n"
-                                              "Оставлено по выбору: 1.\n"
-                                              "Переименование остановлено, не дошла очередь: 1."));
+        QCOMPARE(message.icon, QMessageBox::Information);
+        QCOMPARE(message.text,
+                 QStringLiteral("Остановлено.\nПереименовано: 1, не переименовано: 0.\n"
+                                "Оставлено по выбору: 1.\n"
+                                "Не дошла очередь: 1."));
         kestrava::EntryReport leftOut = report[0];
         QCOMPARE(DescribeReason(leftOut), QStringLiteral("оставлено по выбору"));
         QVERIFY(DescribeReason(report[2]).startsWith(QStringLiteral("не дошла очередь")));

@@ -147,7 +147,8 @@ private slots:
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.DirectoryListBox1);
         Press(Qt::Key_Down);
-        QCOMPARE(form.DirectoryListBox1->currentItem()->text(), QStringLiteral("Album"));
+        QCOMPARE(form.DirectoryListBox1->TextOfLine(form.DirectoryListBox1->currentRow()),
+                 QStringLiteral("Album"));
         Press(Qt::Key_Return);
         QCOMPARE(form.DirectoryListBox1->directory(),
                  QByteArray::fromStdString(directory.PathOf("Album")));
@@ -179,7 +180,7 @@ private slots:
         Press(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), form.Button1);
         Press(Qt::Key_Space);
-        QCOMPARE(window.texts, QStringList{QStringLiteral("Готово!!!")});
+        QTRY_COMPARE(window.texts, QStringList{QStringLiteral("Готово!!!")});
         QCOMPARE(window.closedByKey, 1);
         QStringList names =
             QDir(QString::fromStdString(directory.PathOf("Album"))).entryList(QDir::Files);
@@ -194,7 +195,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.Button1);
         window.answer = Qt::Key_Escape;
         Press(Qt::Key_Space);
-        QCOMPARE(window.texts.size(), 2);
+        QTRY_COMPARE(window.texts.size(), 2);
         QCOMPARE(window.closedByKey, 2);
     }
 

@@ -186,7 +186,7 @@ private slots:
             directory.AddFile(name);
         }
         PreviewDialog preview;
-        preview.Load(QByteArray::fromStdString(directory.path()),
+        preview.Load(kestrava::SystemFileSystem(), QByteArray::fromStdString(directory.path()),
                      std::vector<std::string_view>{"*.mp3"}, {});
         PreviewModel& model = *preview.model;
         QCOMPARE(LineOf(model, 1).check, QVariant());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -45,8 +46,20 @@ public:
         form.show();
     }
 
-    void PressStart() { form.Button1->click(); }
-    void PressPreview() { form.Button2->click(); }
+    // Each presses its button and waits until a run it started has ended.
+    void PressStart() {
+        form.Button1->click();
+        WaitForRun();
+    }
+    void PressPreview() {
+        form.Button2->click();
+        WaitForRun();
+    }
+    void WaitForRun() {
+        while (form.running()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
     QString Count() const { return form.Label2->text(); }
 
     // Captions of the buttons to press in the boxes to come, one per box; a box beyond the

@@ -1,14 +1,17 @@
-// Renders the window, opened on a small folder of tracks, its preview, and the closing box of a
-// run with a refused rename, to PNG files in the build directory so a person can look at them.
+// Renders the window, opened on a small folder of tracks, its preview, the window while a run
+// works, and the closing boxes of a run with a refused rename and of a stopped run, to PNG files
+// in the build directory so a person can look at them.
 #include <unistd.h>
 #include <QComboBox>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "Unit1.h"
 #include "directory_list.h"
+#include "gated_file_system.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
 #include "preview_dialog.h"
@@ -60,15 +63,35 @@ private slots:
         form.Button2->click();
         QVERIFY(previewSaved);
 
+        QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");
         bool saved = false;
-        form.SetBoxPresenter([&saved](QMessageBox& box) {
+        form.SetBoxPresenter([&](QMessageBox& box) {
             box.show();
             if (QTest::qWaitForWindowExposed(&box)) {
-                saved =
-                    box.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png"));
+                saved = box.grab().save(boxPicture);
             }
         });
+        QSignalSpy finished(&form, &TForm1::runFinished);
         form.Button1->click();
+        QVERIFY(finished.wait());
+        QVERIFY(saved);
+
+        // A run held in its second entry, as on a slow drive, then stopped.
+        for (const char* name : {"05 - Rain.mp3", "06 - Snow.mp3", "07 - Wind.mp3"}) {
+            directory.AddFile(name);
+        }
+        GatedFileSystem slow;
+        form.SetFileSystem(slow);
+        slow.Allow(1);
+        form.Button1->click();
+        QTRY_COMPARE(slow.asked(), 2);
+        QTest::qWait(100);  // the bar's next repaint
+        QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-running.png")));
+        boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-stopped.png");
+        saved = false;
+        form.Button1->click();
+        slow.Allow(1);
+        QVERIFY(finished.wait());
         QVERIFY(saved);
         QVERIFY(::chdir("/") == 0);
     }

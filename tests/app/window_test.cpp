@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Unit1.h"
 #include "batch_rename.h"
 #include "directory_list.h"
+#include "gated_file_system.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
 #include "reason_text.h"
@@ -51,26 +53,36 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-// Form1 opened in a directory, its closing boxes recorded instead of shown.
+// Form1 opened in a directory, its boxes recorded instead of shown; a box that asks gets
+// `answer`.
 class OpenWindow {
 public:
     explicit OpenWindow(const std::string& directory) : entered(Enter(directory)) {
         form.SetBoxPresenter([this](QMessageBox& box) {
             boxes.push_back({box.icon(), box.windowTitle(), box.text(), box.detailedText(),
                              box.standardButtons()});
+            if (QAbstractButton* button = box.button(answer)) {
+                button->click();
+            }
         });
         form.show();
     }
 
     // The line of the directory list that shows `text`, or -1.
     int LineOf(const QString& text) const {
-        const auto found = form.DirectoryListBox1->findItems(text, Qt::MatchExactly);
-        return found.isEmpty() ? -1 : form.DirectoryListBox1->row(found.first());
+        const DirectoryList* list = form.DirectoryListBox1;
+        for (int line = 0; line < list->count(); ++line) {
+            if (list->TextOfLine(line) == text) {
+                return line;
+            }
+        }
+        return -1;
     }
     QPoint CentreOf(int line) const {
         DirectoryList* list = form.DirectoryListBox1;
-        list->scrollToItem(list->item(line));
-        return list->visualItemRect(list->item(line)).center();
+        const QModelIndex index = list->model()->index(line, 0);
+        list->scrollTo(index);
+        return list->visualRect(index).center();
     }
     void Click(int line) {
         QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {}, CentreOf(line));
@@ -84,7 +96,14 @@ public:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
     }
     void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
-    void PressStart() { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+    // Presses the start button and waits for the run to end (the closing box shown).
+    void PressStart() {
+        QSignalSpy finished(&form, &TForm1::runFinished);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        if (form.running() && !finished.wait(20000)) {
+            qFatal("the run did not end");
+        }
+    }
     QString Count() const { return form.Label2->text(); }
     QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
 
@@ -99,6 +118,7 @@ public:
     bool entered;
     TForm1 form;
     std::vector<ShownBox> boxes;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 };
 
 QByteArray Bytes(const std::string& text) {
@@ -239,6 +259,58 @@ private slots:
         QCOMPARE(window.Directory(), Bytes(directory.path()));
         QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         QCOMPARE(changes.count(), 2);
+    }
+
+    // Many subdirectories, made in no particular order, are listed as a person reads them, and
+    // one far down the list opens as any other.
+    void manySubdirectoriesSortedAndOpened() {
+        constexpr int kArtists = 500;
+        TempDirectory directory;
+        for (int i = kArtists; i >= 1; i -= 2) {
+            directory.AddDirectory("Artist " + std::to_string(i));
+        }
+        for (int i = 1; i <= kArtists; i += 2) {
+            directory.AddDirectory("artist " + std::to_string(i));
+        }
+        directory.AddFile("artist 499/01 a.mp3");
+        OpenWindow window(directory.path());
+        const DirectoryList* list = window.form.DirectoryListBox1;
+        const int first = list->CurrentDirectoryRow() + 1;
+        QCOMPARE(list->count(), first + kArtists);
+        for (int i = 1; i <= kArtists; ++i) {
+            const QString expected =
+                QStringLiteral("%1 %2").arg(i % 2 ? "artist" : "Artist").arg(i);
+            QCOMPARE(list->TextOfLine(first + i - 1), expected);
+        }
+        window.DoubleClick(window.LineOf("artist 499"));
+        QCOMPARE(window.Directory(), Bytes(directory.PathOf("artist 499")));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
+        QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
+    }
+
+    // The directory shown is removed (as when its stick is pulled out): opening the volume
+    // list moves the list to the nearest existing parent, recounts, and says so.
+    void vanishedDirectoryMovesListToParent() {
+        TempDirectory directory;
+        directory.AddFile("01 a.mp3");
+        directory.AddDirectory("stick");
+        directory.AddDirectory("stick/Album");
+        OpenWindow window(directory.path() + "/stick/Album");
+        QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
+        QVERIFY(::chdir("/") == 0);
+        std::filesystem::remove_all(directory.PathOf("stick"));
+
+        window.form.DriveComboBox1->showPopup();
+        window.form.DriveComboBox1->hidePopup();
+        QCOMPARE(window.Directory(), Bytes(directory.path()));
+        QCOMPARE(window.Count(), QStringLiteral("1 файл"));
+        QTRY_COMPARE(window.boxes.size(), std::size_t{1});
+        QCOMPARE(window.boxes.front().icon, QMessageBox::Warning);
+        QCOMPARE(window.boxes.front().text,
+                 QStringLiteral("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+                                "существующая папка: %2.")
+                     .arg(QString::fromStdString(directory.PathOf("stick/Album")),
+                          QString::fromStdString(directory.path())));
     }
 
     void selectingLineResetsProgressOnly() {
@@ -415,6 +487,116 @@ private slots:
         QCOMPARE(window.Count(), QStringLiteral("21 файл"));
         window.ChooseType("ogg");
         QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
+    }
+
+    // A stop pressed while the run waits in the middle of an entry (on a slow drive) ends the
+    // run once that entry is done: the rest are reported not reached, nothing is lost.
+    void stopEndsRunAfterEntryAtHand_data() {
+        QTest::addColumn<int>("stopAt");  // the entry at hand when Stop is pressed, from 1
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("first entry, button") << 1 << false;
+        QTest::newRow("middle entry, Esc") << 4 << true;
+        QTest::newRow("last entry, button") << 6 << false;
+    }
+    void stopEndsRunAfterEntryAtHand() {
+        QFETCH(int, stopAt);
+        QFETCH(bool, byEscape);
+        constexpr int kTracks = 6;
+        TempDirectory directory;
+        Names before;
+        for (int i = 1; i <= kTracks; ++i) {
+            before.insert(QStringLiteral("0%1 - Track %1.mp3").arg(i).toStdString());
+        }
+        for (const std::string& name : before) {
+            directory.AddFile(name);
+        }
+        GatedFileSystem fs;
+        OpenWindow window(directory.path());
+        window.form.SetFileSystem(fs);
+        TForm1& form = window.form;
+        QSignalSpy finished(&form, &TForm1::runFinished);
+        fs.Allow(stopAt - 1);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_COMPARE(fs.asked(), stopAt);
+
+        // The window is alive while the run waits: its controls take no input but Stop's.
+        QVERIFY(form.running());
+        QCOMPARE(form.Button1->text(), QStringLiteral("Стоп"));
+        QVERIFY(form.Button1->isEnabled());
+        QVERIFY(!form.DirectoryListBox1->isEnabled());
+        QVERIFY(!form.ComboBox1->isEnabled());
+        QVERIFY(!form.CheckBox1->isEnabled());
+        QVERIFY(!form.DriveComboBox1->isEnabled());
+        if (byEscape) {
+            QTest::keyClick(&form, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        }
+        QVERIFY(!form.Button1->isEnabled());
+        fs.Allow(1);  // the entry at hand goes through
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(fs.asked(), stopAt);
+        QVERIFY(!form.running());
+        QCOMPARE(form.Button1->text(), QStringLiteral("Вперед!!!"));
+        QVERIFY(form.DirectoryListBox1->isEnabled());
+        const Names after = directory.Names();
+        QCOMPARE(after.size(), before.size());
+        int renamed = 0;
+        for (const std::string& name : after) {
+            renamed += before.count(name) == 0 ? 1 : 0;
+        }
+        QCOMPARE(renamed, stopAt);
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        const QString text = window.boxes.front().text;
+        const int notReached = kTracks - stopAt;
+        if (notReached == 0) {
+            // Nothing was left to stop before: the run simply ended.
+            QCOMPARE(text, QStringLiteral("Готово!!!"));
+        } else {
+            QCOMPARE(text, QStringLiteral("Остановлено.\nПереименовано: %1, не переименовано: 0.\n"
+                                          "Не дошла очередь: %2.")
+                               .arg(stopAt)
+                               .arg(notReached));
+        }
+    }
+
+    // Closing the window during a run asks first: "no" lets the run go on, "yes" stops it after
+    // the entry at hand and closes the window once the run has ended.
+    void closingDuringRunAsks() {
+        TempDirectory directory;
+        for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.mp3"}) {
+            directory.AddFile(name);
+        }
+        GatedFileSystem fs;
+        OpenWindow window(directory.path());
+        window.form.SetFileSystem(fs);
+        TForm1& form = window.form;
+        QSignalSpy finished(&form, &TForm1::runFinished);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_COMPARE(fs.asked(), 1);
+
+        window.answer = QMessageBox::No;
+        QVERIFY(!form.close());
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QCOMPARE(window.boxes.back().icon, QMessageBox::Question);
+        QVERIFY(window.boxes.back().text.startsWith(
+            QStringLiteral("Переименование ещё идёт. Остановить его и закрыть окно?")));
+        QVERIFY(form.isVisible());
+        fs.Allow(1);
+        QTRY_COMPARE(fs.asked(), 2);
+        QVERIFY(form.running());
+
+        window.answer = QMessageBox::Yes;
+        QVERIFY(!form.close());
+        QCOMPARE(window.boxes.size(), std::size_t{2});
+        fs.Allow(1);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(fs.asked(), 2);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(window.boxes.size(), std::size_t{3});
+        QVERIFY(window.boxes.back().text.startsWith(QStringLiteral("Остановлено.")));
+        QCOMPARE(Listed(directory.Names()), Listed(Names{"a.mp3", "b.mp3", "03 c.mp3"}));
     }
 
     void linkOpensAddress() {

@@ -1,0 +1,50 @@
+#include "background_run.h"
+
+#include <utility>
+
+#include "batch_rename.h"
+#include "holding_progress_bar.h"
+
+namespace {
+
+// Often enough for a bar that moves smoothly, rarely enough to cost the run nothing.
+constexpr int kRepaintIntervalMs = 40;
+
+}  // namespace
+
+BackgroundRun::BackgroundRun(kestrava::FileSystem& fs, std::string directoryPath,
+                             std::span<const std::string_view> masks, kestrava::RunOptions options,
+                             HoldingProgressBar& bar,
+                             std::unique_ptr<kestrava::JournalWriter> journal,
+                             std::string journalPath, QObject* parent)
+    : QObject(parent),
+      bar_(bar),
+      journal_(std::move(journal)),
+      observer_(progress_, journal_.get(), std::move(journalPath)) {
+    connect(&repaint_, &QTimer::timeout, this, [this] { progress_.ShowOn(bar_); });
+    repaint_.start(kRepaintIntervalMs);
+    thread_ = std::thread(
+        [this, &fs, directoryPath = std::move(directoryPath), masks, options = std::move(options)] {
+            report_ = kestrava::RenameBatch(fs, directoryPath, masks, options, observer_);
+            // Handled on the window's thread; dropped if this object is gone by then.
+            QMetaObject::invokeMethod(this, &BackgroundRun::End, Qt::QueuedConnection);
+        });
+}
+
+BackgroundRun::~BackgroundRun() {
+    if (thread_.joinable()) {
+        progress_.RequestStop();
+        thread_.join();
+    }
+}
+
+void BackgroundRun::RequestStop() {
+    progress_.RequestStop();
+}
+
+void BackgroundRun::End() {
+    thread_.join();
+    repaint_.stop();
+    progress_.ShowOn(bar_);
+    emit finished();
+}

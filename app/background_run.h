@@ -1,0 +1,59 @@
+// A rename run on a thread of its own: the window repaints, moves and answers while it works,
+// and can stop it between two entries.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "file_system.h"
+#include "journal.h"
+#include "journaling_observer.h"
+#include "run_options.h"
+#include "run_progress.h"
+#include "run_report.h"
+
+class HoldingProgressBar;
+
+class BackgroundRun : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts the run at once, recording its renames in `journal` (created at `journalPath`)
+    // before it asks for them; without a journal (null) they go unrecorded. `fs`, `masks` and
+    // `bar` must outlive the run.
+    BackgroundRun(kestrava::FileSystem& fs, std::string directoryPath,
+                  std::span<const std::string_view> masks, kestrava::RunOptions options,
+                  HoldingProgressBar& bar, std::unique_ptr<kestrava::JournalWriter> journal,
+                  std::string journalPath, QObject* parent = nullptr);
+    // A run still working is stopped after the entry at hand and waited for.
+    ~BackgroundRun() override;
+
+    // Asks the run to stop before its next entry; the entries left are reported not reached.
+    void RequestStop();
+    bool stopRequested() const { return progress_.stopRequested(); }
+
+    // What the run did; complete once finished() was emitted.
+    kestrava::RunReport& report() { return report_; }
+    // The errno of the first journal write that failed, else 0; once finished() was emitted.
+    int journalError() const { return observer_.journalError(); }
+
+signals:
+    // The run's thread has ended and the bar shows where it stopped.
+    void finished();
+
+private:
+    void End();
+
+    HoldingProgressBar& bar_;
+    RunProgress progress_;
+    std::unique_ptr<kestrava::JournalWriter> journal_;
+    JournalingObserver observer_;
+    QTimer repaint_;
+    kestrava::RunReport report_;
+    std::thread thread_;
+};

@@ -1,0 +1,60 @@
+#include "tag_aware_cleaning.h"
+
+#include <algorithm>
+
+#include "name_cleaning.h"
+
+namespace kestrava {
+namespace {
+
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The first position before `end` where `value` stands on its own: no digit right before it
+// and none right after it. `end` if there is none.
+std::size_t FirstFreeOccurrence(std::string_view name, std::string_view value, std::size_t end) {
+    if (value.empty()) {
+        return end;
+    }
+    for (std::size_t at = name.find(value); at < end; at = name.find(value, at + 1)) {
+        const std::size_t after = at + value.size();
+        const bool digitBefore = at > 0 && IsAsciiDigit(name[at - 1]);
+        const bool digitAfter = after < name.size() && IsAsciiDigit(name[after]);
+        if (!digitBefore && !digitAfter) {
+            return at;
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+KeptStart FindKeptStart(std::string_view name, const EntryTags& tags) {
+    const std::size_t strippedEnd = std::min(name.find_first_not_of(StripChars), name.size());
+    const std::size_t byTitle = FirstFreeOccurrence(name, tags.title, strippedEnd);
+    const std::size_t byArtist = FirstFreeOccurrence(name, tags.artist, strippedEnd);
+    if (byTitle < strippedEnd && byTitle <= byArtist) {
+        return {byTitle, KeptBy::Title};
+    }
+    if (byArtist < strippedEnd) {
+        return {byArtist, KeptBy::Artist};
+    }
+    return {strippedEnd, KeptBy::None};
+}
+
+KeptBy CleanFileNameKeepingTags(std::string_view name, const EntryTags& tags,
+                                bool replaceEscapedSpaces, std::string& result) {
+    const KeptStart start = FindKeptStart(name, tags);
+    // The kept bytes are all from the stripped run, so none of them can begin a "%20": cleaning
+    // from the kept start is the default cleaning with those bytes in front.
+    const std::string_view kept = name.substr(start.position);
+    if (replaceEscapedSpaces) {
+        ReplaceAllOccurrences(kept, "%20", " ", result);
+    } else {
+        result.assign(kept);
+    }
+    return start.keptBy;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,28 @@
+// Where the tag-aware cleaning learns an entry's own title and artist.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrava {
+
+// An entry's title and artist as UTF-8, each empty when the entry does not carry it.
+struct EntryTags {
+    std::string title;
+    std::string artist;
+};
+
+// Which tag, if any, kept digits at the front of an entry's new name.
+enum class KeptBy : std::uint8_t { None, Title, Artist };
+
+class TagSource {
+public:
+    virtual ~TagSource() = default;
+    // Fills `tags` for the entry `name` of the run's directory; false when the entry has no
+    // readable tags (not a regular file, not audio, damaged, gone...). Called from several
+    // threads at once, for different names.
+    virtual bool Read(std::string_view name, EntryTags& tags) const = 0;
+};
+
+}  // namespace kestrava
