@@ -70,6 +70,7 @@ TForm1::TForm1(QWidget* parent)
     ComboBox1 = ui_->ComboBox1;
     GroupBox1 = ui_->GroupBox1;
     CheckBox1 = ui_->CheckBox1;
+    CheckBox2 = ui_->CheckBox2;
     Button2 = ui_->Button2;
     Label1 = ui_->Label1;
     ProgressBar1 = ui_->ProgressBar1;
@@ -154,9 +155,17 @@ void TForm1::Button2Click() {
     }
 }
 
-kestrava::RunOptions TForm1::ChosenOptions() const {
+kestrava::RunOptions TForm1::ChosenOptions() {
     kestrava::RunOptions options;
     options.replaceEscapedSpaces = CheckBox1->isChecked();
+    tags_.reset();
+    tagFiles_.reset();
+    if (CheckBox2->isChecked()) {
+        tagFiles_ = std::make_unique<kestrava::TagLibTagSource>(
+            kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())));
+        tags_ = std::make_unique<kestrava::RememberedTags>(*tagFiles_);
+        options.tags = tags_.get();
+    }
     return options;
 }
 

@@ -12,7 +12,9 @@
 
 #include "file_system.h"
 #include "file_types.h"
+#include "remembered_tags.h"
 #include "run_options.h"
+#include "taglib_tag_source.h"
 
 class BackgroundRun;
 class DirectoryList;
@@ -64,6 +66,7 @@ public:
     QComboBox* ComboBox1;
     QGroupBox* GroupBox1;
     QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
     QPushButton* Button2;
     LinkLabel* Label1;
     HoldingProgressBar* ProgressBar1;
@@ -105,8 +108,9 @@ private:
     // those `options` leaves out, after writing the run's journal.
     void RunBatchRename(const kestrava::RunOptions& options);
     // What the window's controls choose for a run, the same for the start button and the
-    // preview.
-    kestrava::RunOptions ChosenOptions() const;
+    // preview. With "цифры из тегов" ticked, the tags of the current directory's files are read
+    // afresh for it, once per file, and kept until the next choice.
+    kestrava::RunOptions ChosenOptions();
     // Asks the run to stop after the entry at hand.
     void StopRun();
     // Asks whether to stop the run and close; true when the window may close at once (the run
@@ -124,6 +128,9 @@ private:
     std::unique_ptr<WindowJournals> journals_;
     kestrava::FileSystem* fs_;
     std::unique_ptr<BackgroundRun> run_;
+    // The tags a run or a preview reads; they outlive the preview and the run that follows it.
+    std::unique_ptr<kestrava::TagLibTagSource> tagFiles_;
+    std::unique_ptr<kestrava::RememberedTags> tags_;
     QByteArray runDirectory_;
     std::string runJournal_;    // the journal of the run at work; empty when it has none
     QString startDescription_;  // what the start button does when no run works

@@ -141,11 +141,11 @@
     </message>
     <message>
         <source>оставлено: это журнал самого переименования</source>
-        <translation>left out: this is the renaming's own journal</translation>
+        <translation>left out: this is the renaming&apos;s own journal</translation>
     </message>
     <message>
         <source>это журнал самого переименования</source>
-        <translation>this is the renaming's own journal</translation>
+        <translation>this is the renaming&apos;s own journal</translation>
     </message>
 </context>
 <context>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>Сайт программы</source>
-        <translation>The program's web site</translation>
+        <translation>The program&apos;s web site</translation>
     </message>
     <message>
         <source>Ссылка: Enter открывает сайт в браузере</source>
@@ -318,6 +318,22 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Остановить переименование после файла, который переименовывается сейчас</source>
         <translation>Stop the renaming after the file being renamed now</translation>
+    </message>
+    <message>
+        <source>цифры из тегов</source>
+        <translation>digits from tags</translation>
+    </message>
+    <message>
+        <source>Оставить в начале имени цифры, которые есть в названии или исполнителе из тегов файла</source>
+        <translation>Keep the leading digits that the file&apos;s own title or artist tag names</translation>
+    </message>
+    <message>
+        <source>Оставлять цифры из тегов</source>
+        <translation>Keep digits named by tags</translation>
+    </message>
+    <message>
+        <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
+        <translation>Leading digits that the file&apos;s title or artist tag names are kept</translation>
     </message>
 </context>
 <context>

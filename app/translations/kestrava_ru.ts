@@ -319,6 +319,22 @@
         <source>Остановить переименование после файла, который переименовывается сейчас</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>цифры из тегов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Оставить в начале имени цифры, которые есть в названии или исполнителе из тегов файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Оставлять цифры из тегов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>

@@ -91,6 +91,9 @@ private slots:
         row("%20 option", "CheckBox1", QAccessible::CheckBox,
             QStringLiteral("Заменять %20 пробелом, отчистить от символов, Каждое %20 в имени "
                            "файла станет пробелом"));
+        row("tag digits option", "CheckBox2", QAccessible::CheckBox,
+            QStringLiteral("Оставлять цифры из тегов, отчистить от символов, Цифры в начале имени, "
+                           "которые есть в названии или исполнителе из тегов файла, не удаляются"));
         row("preview button", "Button2", QAccessible::Button,
             QStringLiteral("Просмотр переименования, отчистить от символов, Показать, что "
                            "станет с каждым файлом, и выбрать, какие переименовать"));

@@ -2,6 +2,7 @@
 // alone, "Отмена" changes nothing, and lines that lose more than a track number stand out.
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
@@ -12,6 +13,7 @@
 
 #include "preview_dialog.h"
 #include "preview_model.h"
+#include "tagged_audio.h"
 #include "temp_directory.h"
 #include "window_fixture.h"
 #include "window_language.h"
@@ -261,6 +263,36 @@ private slots:
         QFETCH(bool, marked);
         QCOMPARE(PreviewModel::ChangesMoreThanNumber(name.toStdString(), newName.toStdString()),
                  marked);
+    }
+    // "цифры из тегов": off, the rule strips every leading digit; on, the preview and the run
+    // keep the digits the file's own title names, and the count stays as it is.
+    void tagDigitsOptionKeepsTheTitle() {
+        using kestrava::testing::Id3v2Tag;
+        using kestrava::testing::MpegFrames;
+        const std::string song = Id3v2Tag({{"TIT2", std::string("\0"
+                                                                "10 Years Today",
+                                                                15)}}) +
+                                 MpegFrames();
+        for (const bool ticked : {false, true}) {
+            TempDirectory state;
+            TempDirectory directory;
+            directory.AddFile("10 - 10 Years Today.mp3", song);
+            OpenWindow window(directory.path(), state.path());
+            const QString count = window.Count();
+            window.form.CheckBox2->setChecked(ticked);
+            QCOMPARE(window.Count(), count);
+            const char* expected = ticked ? "10 Years Today.mp3" : "Years Today.mp3";
+            QString shown;
+            window.onDialog = [&shown](QDialog& dialog) {
+                auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+                shown = LineOf(*preview.model, 0).newName;
+                preview.renameButton->click();
+            };
+            window.PressPreview();
+            QCOMPARE(shown, QString::fromUtf8(expected));
+            QCOMPARE(Listed(directory.Names()), Listed(Names{expected}));
+            QCOMPARE(directory.ContentOf(expected), song);
+        }
     }
 };
 
