@@ -52,7 +52,7 @@ private:
     HoldingProgressBar& bar_;
     RunProgress progress_;
     std::unique_ptr<kestrava::JournalWriter> journal_;
-    JournalingObserver observer_;
+    kestrava::JournalingObserver observer_;
     QTimer repaint_;
     kestrava::RunReport report_;
     std::thread thread_;

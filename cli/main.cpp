@@ -15,6 +15,7 @@
 #include "batch_rename.h"
 #include "directory_search.h"
 #include "journal.h"
+#include "journaling_observer.h"
 #include "memory_file_system.h"
 #include "name_escaping.h"
 #include "options.h"
@@ -35,11 +36,10 @@ int Fail(int status, const char* what, std::string_view path, const std::string&
     return status;
 }
 
-// Progress on the terminal and the journal, wired to the run.
-class CliObserver final : public RunObserver, public PlaceholderLog {
+// Progress on the terminal, when there is one to draw on.
+class TerminalProgress final : public RunObserver {
 public:
-    CliObserver(ProgressBar* bar, JournalWriter* journal, std::string journalPath)
-        : bar_(bar), journal_(journal), journalPath_(std::move(journalPath)) {}
+    explicit TerminalProgress(ProgressBar* bar) : bar_(bar) {}
 
     void SetMaximum(std::size_t maximum) override {
         if (bar_ != nullptr) {
@@ -51,41 +51,9 @@ public:
             bar_->SetPosition(position);
         }
     }
-    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
-        if (journal_ == nullptr) {
-            return 0;
-        }
-        // Without its journal entries on disk the renames are not made at all.
-        return Noted(journal_->Append(fs, handle, plan));
-    }
-    PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
-    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
-        return Noted(journal_->Reserved(name, placeholder));
-    }
-    bool OwnJournal(std::string& name, FileIdentity& identity) override {
-        if (journal_ == nullptr) {
-            return false;
-        }
-        // Should the journal be an entry of the directory, it bears its file name there.
-        name = journalPath_.substr(journalPath_.rfind('/') + 1);
-        identity = journal_->identity();
-        return true;
-    }
-
-    int journalError() const { return journalError_; }
 
 private:
-    int Noted(int error) {
-        if (error != 0 && journalError_ == 0) {
-            journalError_ = error;
-        }
-        return error;
-    }
-
     ProgressBar* bar_;
-    JournalWriter* journal_;
-    std::string journalPath_;
-    int journalError_ = 0;
 };
 
 std::unique_ptr<ProgressBar> ProgressBarFor(const Options& options) {
@@ -138,8 +106,9 @@ int RunRename(const Options& options) {
                         std::strerror(error));
         }
     }
-    CliObserver observer(bar.get(), options.journalPath.empty() ? nullptr : &journal,
-                         options.journalPath);
+    TerminalProgress progress(bar.get());
+    JournalingObserver observer(progress, options.journalPath.empty() ? nullptr : &journal,
+                                options.journalPath);
 
     // A preview is the very same run over a copy of the directory's names held in memory.
     MemoryFileSystem preview;

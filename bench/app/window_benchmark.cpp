@@ -85,7 +85,7 @@ void BM_CoreRunWithJournal(benchmark::State& state) {
                 state.SkipWithError("cannot write the journal");
                 break;
             }
-            JournalingObserver observer(silent, &journal, journalPath);
+            kestrava::JournalingObserver observer(silent, &journal, journalPath);
             kestrava::RenameBatch(
                 kestrava::SystemFileSystem(), kestrava::DirectoryPath(tree.path()),
                 kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunOptions{}, observer);

@@ -1,8 +1,5 @@
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include "file_types.h"
 #include "memory_file_system.h"
 #include "temp_directory.h"
+#include "without_privileges.h"
 
 namespace kestrava {
 namespace {
@@ -132,37 +130,16 @@ TEST(CountMatchingFilesErrorsTest, NotADirectoryCountsZeroAndSaysWhy) {
     EXPECT_EQ(result.error, ENOTDIR);
 }
 
-// Root reads any directory, so as root the count runs in a child that has become "nobody".
+// The count as a process that is not root sees it.
 MatchCount CountWithoutPrivileges(const std::string& path, FileType type) {
-    if (::geteuid() != 0) {
-        return CountMatchingFiles(SystemFileSystem(), path, MasksOf(type));
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return {};
-    }
-    const passwd* nobody = ::getpwnam("nobody");
-    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
-    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
-            ::_exit(1);
-        }
+    const std::string answer = kestrava::testing::AnswerWithoutPrivileges([&] {
         const MatchCount result = CountMatchingFiles(SystemFileSystem(), path, MasksOf(type));
-        const bool written = ::write(channel[1], &result, sizeof result) == sizeof result;
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(channel[1]);
+        return std::string(reinterpret_cast<const char*>(&result), sizeof result);
+    });
     MatchCount result{};
-    const bool read = ::read(channel[0], &result, sizeof result) == sizeof result;
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child that dropped root failed";
+    if (answer.size() == sizeof result) {
+        std::memcpy(&result, answer.data(), sizeof result);
+    }
     return result;
 }
 

@@ -1,10 +1,7 @@
 // Tags read from real files, and the name the tag-aware rule gives each: the files are made by
 // other tools (or byte by byte), damaged ones included, and no file may change by being read.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +16,7 @@
 #include "tagged_audio.h"
 #include "taglib_tag_source.h"
 #include "temp_directory.h"
+#include "without_privileges.h"
 
 namespace kestrava {
 namespace {
@@ -197,53 +195,18 @@ TEST_P(TagLibTagSourceTest, KeepsWhatTheFileTagsNameAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, TagLibTagSourceTest, ::testing::ValuesIn(kTagFileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// Whether each name has tags, read by a process that is not root: root reads any file, so as
-// root the reading runs in a child that has become "nobody".
+// Whether each name has tags, read by a process that is not root.
 std::vector<bool> HasTagsWithoutPrivileges(const std::string& directory,
                                            const std::vector<std::string>& names) {
-    const auto readAll = [&] {
+    const std::string answer = testing::AnswerWithoutPrivileges([&] {
         const TagLibTagSource source(directory);
-        std::vector<bool> found;
+        std::string found;
         for (const std::string& name : names) {
             EntryTags tags;
-            found.push_back(source.Read(name, tags));
+            found += source.Read(name, tags) ? '1' : '0';
         }
         return found;
-    };
-    if (::geteuid() != 0) {
-        return readAll();
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return {};
-    }
-    const passwd* nobody = ::getpwnam("nobody");
-    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
-    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
-            ::_exit(1);
-        }
-        std::string answer;
-        for (const bool found : readAll()) {
-            answer += found ? '1' : '0';
-        }
-        const bool written = ::write(channel[1], answer.data(), answer.size()) ==
-                             static_cast<ssize_t>(answer.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string answer(names.size(), '?');
-    const bool read =
-        ::read(channel[0], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child that dropped root failed";
+    });
     std::vector<bool> found;
     for (const char c : answer) {
         found.push_back(c == '1');

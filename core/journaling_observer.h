@@ -1,5 +1,5 @@
-// Passes a run's progress on to the window's observer and writes each batch of planned renames
-// to the run's journal before the first of them is asked for.
+// Passes a run's progress on to the front end's observer and writes each batch of planned
+// renames to the run's journal before the first of them is asked for.
 #pragma once
 
 #include <string>
@@ -8,30 +8,28 @@
 #include "batch_rename.h"
 #include "journal.h"
 
-class JournalingObserver : public kestrava::RunObserver, public kestrava::PlaceholderLog {
+namespace kestrava {
+
+class JournalingObserver : public RunObserver, public PlaceholderLog {
 public:
     // Without a journal (`journal` null) the renames go ahead unrecorded. `journalPath` is where
     // the journal was created.
-    JournalingObserver(kestrava::RunObserver& progress, kestrava::JournalWriter* journal,
-                       std::string journalPath)
+    JournalingObserver(RunObserver& progress, JournalWriter* journal, std::string journalPath)
         : progress_(progress), journal_(journal), journalPath_(std::move(journalPath)) {}
 
     void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
     void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
     bool StopRequested() override { return progress_.StopRequested(); }
     // A batch whose lines could not be written is not renamed at all.
-    int BeforeRenames(kestrava::FileSystem& fs, int handle,
-                      std::span<const kestrava::PlannedRename> plan) override {
+    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
         return journal_ == nullptr ? 0 : Noted(journal_->Append(fs, handle, plan));
     }
-    kestrava::PlaceholderLog* Placeholders() override {
-        return journal_ != nullptr ? this : nullptr;
-    }
-    int Reserved(std::string_view name, const kestrava::FileIdentity& placeholder) override {
+    PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         return Noted(journal_->Reserved(name, placeholder));
     }
-    // A run over the state directory itself must not rename its own journal.
-    bool OwnJournal(std::string& name, kestrava::FileIdentity& identity) override {
+    // A journal inside the run's directory is one of its entries, and must not be renamed.
+    bool OwnJournal(std::string& name, FileIdentity& identity) override {
         if (journal_ == nullptr) {
             return false;
         }
@@ -51,8 +49,10 @@ private:
         return error;
     }
 
-    kestrava::RunObserver& progress_;
-    kestrava::JournalWriter* journal_;
+    RunObserver& progress_;
+    JournalWriter* journal_;
     std::string journalPath_;
     int journalError_ = 0;
 };
+
+}  // namespace kestrava
