@@ -11,6 +11,7 @@
 #include "batch_rename.h"
 #include "closing_message.h"
 #include "directory_list.h"
+#include "forwarding_file_system.h"
 #include "holding_progress_bar.h"
 #include "memory_file_system.h"
 #include "reason_text.h"
@@ -22,7 +23,7 @@ using kestrava::testing::TempDirectory;
 namespace {
 
 // The real file system, except that chosen directories fail to open or to be read to the end.
-class FailingDirectories : public kestrava::FileSystem {
+class FailingDirectories : public kestrava::testing::ForwardingFileSystem {
 public:
     std::map<std::string, int> openErrors;  // path -> errno
     std::map<std::string, int> readErrors;  // path -> errno after the first entries
@@ -41,9 +42,6 @@ public:
         paths_.erase(handle);
         real_.CloseDirectory(handle);
     }
-    int ListEntries(int handle, const kestrava::EntryVisitor& visit) override {
-        return real_.ListEntries(handle, visit);
-    }
     int ListEntriesWithKind(int handle, const kestrava::KindedEntryVisitor& visit) override {
         const auto fault = readErrors.find(paths_[handle]);
         if (fault == readErrors.end()) {
@@ -57,25 +55,8 @@ public:
         });
         return fault->second;
     }
-    int RenameNoReplace(int handle, const char* from, const char* to) override {
-        return real_.RenameNoReplace(handle, from, to);
-    }
-    int Link(int handle, const char* from, const char* to) override {
-        return real_.Link(handle, from, to);
-    }
-    int Unlink(int handle, const char* name) override { return real_.Unlink(handle, name); }
-    int RenameReplacing(int handle, const char* from, const char* to) override {
-        return real_.RenameReplacing(handle, from, to);
-    }
-    int Stat(int handle, const char* name, kestrava::FileIdentity& identity) override {
-        return real_.Stat(handle, name, identity);
-    }
-    int StatFollowing(int handle, const char* name, kestrava::FileIdentity& identity) override {
-        return real_.StatFollowing(handle, name, identity);
-    }
 
 private:
-    kestrava::FileSystem& real_ = kestrava::SystemFileSystem();
     std::map<int, std::string> paths_;
 };
 

@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "file_system.h"
+#include "forwarding_file_system.h"
 
-class GatedFileSystem : public kestrava::FileSystem {
+class GatedFileSystem : public kestrava::testing::ForwardingFileSystem {
 public:
     // Lets `count` more renames through.
     void Allow(int count) {
@@ -37,32 +37,7 @@ public:
         return real_.RenameNoReplace(handle, from, to);
     }
 
-    int OpenDirectory(const std::string& path, int& handle) override {
-        return real_.OpenDirectory(path, handle);
-    }
-    void CloseDirectory(int handle) override { real_.CloseDirectory(handle); }
-    int ListEntries(int handle, const kestrava::EntryVisitor& visit) override {
-        return real_.ListEntries(handle, visit);
-    }
-    int ListEntriesWithKind(int handle, const kestrava::KindedEntryVisitor& visit) override {
-        return real_.ListEntriesWithKind(handle, visit);
-    }
-    int Link(int handle, const char* from, const char* to) override {
-        return real_.Link(handle, from, to);
-    }
-    int Unlink(int handle, const char* name) override { return real_.Unlink(handle, name); }
-    int RenameReplacing(int handle, const char* from, const char* to) override {
-        return real_.RenameReplacing(handle, from, to);
-    }
-    int Stat(int handle, const char* name, kestrava::FileIdentity& identity) override {
-        return real_.Stat(handle, name, identity);
-    }
-    int StatFollowing(int handle, const char* name, kestrava::FileIdentity& identity) override {
-        return real_.StatFollowing(handle, name, identity);
-    }
-
 private:
-    kestrava::FileSystem& real_ = kestrava::SystemFileSystem();
     mutable std::mutex mutex_;
     std::condition_variable opened_;
     int allowed_ = 0;

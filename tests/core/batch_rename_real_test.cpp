@@ -16,6 +16,7 @@
 
 #include "batch_rename.h"
 #include "file_types.h"
+#include "forwarding_file_system.h"
 #include "read_only_mount.h"
 #include "temp_directory.h"
 
@@ -28,35 +29,18 @@ using testing::TempDirectory;
 using Names = std::set<std::string>;
 
 // The real file system, with each rename request noted.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public testing::ForwardingFileSystem {
 public:
     std::vector<std::string> renames;
 
-    int OpenDirectory(const std::string& path, int& handle) override {
-        return real_.OpenDirectory(path, handle);
-    }
-    void CloseDirectory(int handle) override { real_.CloseDirectory(handle); }
-    int ListEntries(int handle, const EntryVisitor& visit) override {
-        return real_.ListEntries(handle, visit);
-    }
     int RenameNoReplace(int handle, const char* from, const char* to) override {
         renames.emplace_back(from);
         return real_.RenameNoReplace(handle, from, to);
     }
-    int Link(int handle, const char* from, const char* to) override {
-        return real_.Link(handle, from, to);
-    }
-    int Unlink(int handle, const char* name) override { return real_.Unlink(handle, name); }
     int RenameReplacing(int handle, const char* from, const char* to) override {
         renames.emplace_back(from);
         return real_.RenameReplacing(handle, from, to);
     }
-    int Stat(int handle, const char* name, FileIdentity& identity) override {
-        return real_.Stat(handle, name, identity);
-    }
-
-private:
-    FileSystem& real_ = SystemFileSystem();
 };
 
 // Progress as a bar shows it: the position is held within the range at every call.
