@@ -20,6 +20,7 @@
 #include "directory_list.h"
 #include "link_label.h"
 #include "temp_directory.h"
+#include "url_catcher.h"
 #include "volume_picker.h"
 #include "window_language.h"
 #include "window_settings.h"
@@ -34,17 +35,6 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QVERIFY2(focus != nullptr, "nothing has the keyboard focus");
     QTest::keyClick(focus, key, modifiers);
 }
-
-// Records the web addresses the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // Form1, shown and active, opened in a directory; each closing box is answered with a key.
 class KeyboardWindow {

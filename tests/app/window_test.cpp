@@ -23,6 +23,7 @@
 #include "link_label.h"
 #include "reason_text.h"
 #include "temp_directory.h"
+#include "url_catcher.h"
 #include "volume_picker.h"
 #include "window_language.h"
 #include "window_settings.h"
@@ -40,17 +41,6 @@ struct ShownBox {
     QString text;
     QString details;
     QMessageBox::StandardButtons buttons;
-};
-
-// Records the web addresses the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
 };
 
 // Form1 opened in a directory, its boxes recorded instead of shown; a box that asks gets
