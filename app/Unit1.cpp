@@ -88,6 +88,9 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
     // A screen reader reaches the type list's text field on its own: it bears the list's name.
     ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
+    // The list's first read counts the chosen type on the way.
+    DirectoryListBox1->SetCountedMasks(ChosenMasks());
+    DirectoryListBox1->ShowStart();
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
     startDescription_ = Button1->accessibleDescription();
 
@@ -103,7 +106,7 @@ TForm1::TForm1(QWidget* parent)
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
             &TForm1::UndoLastRun);
     // The count always matches the type shown: a chosen or typed type counts at once.
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ShowFileCount);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::FileTypeChange);
 
     DirectoryListBox1Change();
 }
@@ -121,11 +124,11 @@ void TForm1::SetDialogPresenter(DialogPresenter presenter) {
 void TForm1::SetFileSystem(kestrava::FileSystem& fs) {
     fs_ = &fs;
     DirectoryListBox1->SetFileSystem(fs);
-    ShowFileCount();
+    ShowCount(DirectoryListBox1->matchCount());
 }
 
 void TForm1::DirectoryListBox1Change() {
-    ShowFileCount();
+    ShowCount(DirectoryListBox1->matchCount());
 }
 
 void TForm1::DirectoryListBox1Click() {
@@ -244,12 +247,22 @@ std::optional<kestrava::FileType> TForm1::SelectedType() const {
     return static_cast<kestrava::FileType>(index);
 }
 
+std::span<const std::string_view> TForm1::ChosenMasks() const {
+    const std::optional<kestrava::FileType> type = SelectedType();
+    return type ? kestrava::MasksOf(*type) : std::span<const std::string_view>();
+}
+
+void TForm1::FileTypeChange() {
+    DirectoryListBox1->SetCountedMasks(ChosenMasks());
+    ShowFileCount();
+}
+
 void TForm1::ShowFileCount() {
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
-    const std::optional<kestrava::FileType> type = SelectedType();
-    const kestrava::MatchCount found =
-        type ? kestrava::CountMatchingFiles(*fs_, path, kestrava::MasksOf(*type))
-             : kestrava::MatchCount{0, 0};
+    ShowCount(kestrava::CountMatchingFiles(*fs_, path, ChosenMasks()));
+}
+
+void TForm1::ShowCount(const kestrava::MatchCount& found) {
     Label2->setText(FileCount(static_cast<qsizetype>(found.count)));
     // A screen reader speaks a label's name alone: the name carries the number and its meaning.
     Label2->setAccessibleName(tr("Число файлов выбранного типа: %1").arg(found.count));
@@ -302,8 +315,7 @@ void TForm1::EndRun() {
     journals_->End(report, runJournal_);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
-    DirectoryListBox1->Rebuild();
-    ShowFileCount();
+    ShowDirectoryAgain();
 
     ClosingMessage message = DescribeRun(report, runDirectory_);
     if (journalError != 0) {
@@ -322,8 +334,7 @@ void TForm1::EndRun() {
     box.setEscapeButton(QMessageBox::Ok);
     if (journals_->Asked(box, undo)) {
         journals_->Undo(runJournal_, *fs_);
-        DirectoryListBox1->Rebuild();
-        ShowFileCount();
+        ShowDirectoryAgain();
     }
     emit runFinished();
     if (closeAfterRun_) {
@@ -333,9 +344,13 @@ void TForm1::EndRun() {
 
 void TForm1::UndoLastRun() {
     if (!running() && journals_->UndoNewest(*fs_)) {
-        DirectoryListBox1->Rebuild();
-        ShowFileCount();
+        ShowDirectoryAgain();
     }
+}
+
+void TForm1::ShowDirectoryAgain() {
+    DirectoryListBox1->Rebuild();
+    ShowCount(DirectoryListBox1->matchCount());
 }
 
 void TForm1::ShowRunning(bool running) {

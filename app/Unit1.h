@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 
+#include "directory_search.h"
 #include "file_system.h"
 #include "file_types.h"
 #include "remembered_tags.h"
@@ -99,7 +102,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The chosen type changed: counts it afresh, and has the directory list count it too.
+    void FileTypeChange();
+    // Counts the chosen type in the current directory afresh and shows the number.
     void ShowFileCount();
+    void ShowCount(const kestrava::MatchCount& found);
+    // Reads the current directory again after it changed under the window (a run, an undo),
+    // its count from the same read.
+    void ShowDirectoryAgain();
     // Says that the directory list left `gone`, which no longer exists.
     void SayDirectoryGone(const QByteArray& gone);
     void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -121,6 +131,8 @@ private:
     void ShowRunning(bool running);
     // The type whose entry the type list shows; none for a typed text that names no entry.
     std::optional<kestrava::FileType> SelectedType() const;
+    // The masks of the chosen type; none when the typed text names no type.
+    std::span<const std::string_view> ChosenMasks() const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     BoxPresenter presentBox_;

@@ -1,12 +1,9 @@
 #include "directory_lines.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -29,57 +26,29 @@ QLocale ReadingLocale() {
     return system.language() == QLocale::C ? QLocale(QLocale::English) : system;
 }
 
-// Orders names as a person reads them: by letters, case aside, numbers by value ("Disc 2"
-// before "Disc 10"); names that read alike by their bytes. Each name's sort key is made once.
-std::vector<std::size_t> ReadingOrder(const kestrava::NameList& names,
-                                      const std::vector<QString>& shown) {
-    QCollator collator(ReadingLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(shown.size());
-    for (const QString& name : shown) {
-        keys.push_back(collator.sortKey(name));
-    }
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byReading = keys[a].compare(keys[b]);
-        return byReading != 0 ? byReading < 0 : names[a] < names[b];
-    });
-    return order;
-}
-
 }  // namespace
 
 DirectoryLines::DirectoryLines(QIcon openIcon, QIcon closedIcon, QObject* parent)
     : QAbstractListModel(parent),
       openIcon_(std::move(openIcon)),
-      closedIcon_(std::move(closedIcon)) {}
+      closedIcon_(std::move(closedIcon)),
+      readingOrder_(ReadingLocale()) {}
 
 void DirectoryLines::Show(const QByteArray& directory, kestrava::Subdirectories found) {
-    std::vector<QString> shown;
-    shown.reserve(found.names.size());
-    for (std::size_t i = 0; i < found.names.size(); ++i) {
-        shown.push_back(Decoded(found.names[i]));
-    }
-    kestrava::NameList names;
-    std::vector<QString> shownNames;
-    shownNames.reserve(shown.size());
-    for (const std::size_t i : ReadingOrder(found.names, shown)) {
-        names.Add(found.names[i]);
-        shownNames.push_back(std::move(shown[i]));
-    }
-
+    std::vector<std::uint32_t> shown = readingOrder_.Of(found.names);
     beginResetModel();
     directory_ = directory;
     path_ = directory.split('/');
     path_.removeAll(QByteArray());
-    names_ = std::move(names);
-    shownNames_.swap(shownNames);
+    std::swap(names_, found.names);
+    shown_.swap(shown);
     readError_ = found.error;
     endResetModel();
     // The old lines go here, after the view has let go of them.
+}
+
+std::string_view DirectoryLines::NameOfLine(int row) const {
+    return names_[shown_[static_cast<std::size_t>(row - FirstSubdirectoryRow())]];
 }
 
 QByteArray DirectoryLines::DirectoryOfLine(int row) const {
@@ -89,7 +58,7 @@ QByteArray DirectoryLines::DirectoryOfLine(int row) const {
     if (row < FirstSubdirectoryRow()) {
         return "/" + path_.mid(0, row).join('/');
     }
-    return Join(directory_, names_[static_cast<std::size_t>(row - FirstSubdirectoryRow())]);
+    return Join(directory_, NameOfLine(row));
 }
 
 bool DirectoryLines::IsErrorLine(int row) const {
@@ -100,7 +69,7 @@ int DirectoryLines::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
         return 0;
     }
-    return FirstSubdirectoryRow() + static_cast<int>(shownNames_.size()) + (readError_ != 0);
+    return FirstSubdirectoryRow() + static_cast<int>(shown_.size()) + (readError_ != 0);
 }
 
 QVariant DirectoryLines::data(const QModelIndex& index, int role) const {
@@ -128,8 +97,7 @@ QVariant DirectoryLines::data(const QModelIndex& index, int role) const {
             if (row == 0) {
                 return QStringLiteral("/");
             }
-            return onPath ? QFile::decodeName(path_[row - 1])
-                          : shownNames_[static_cast<std::size_t>(row - FirstSubdirectoryRow())];
+            return onPath ? QFile::decodeName(path_[row - 1]) : Decoded(NameOfLine(row));
         case Qt::DecorationRole:
             return onPath ? openIcon_ : closedIcon_;
         case kDepthRole:

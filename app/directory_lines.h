@@ -1,6 +1,7 @@
 // The lines of the directory list, held in one vector: the path from "/" down to the current
 // directory, one line per directory, then its subdirectories sorted as a person reads them, and a
-// greyed line when the directory could not be read. Replacing all lines costs one pass.
+// greyed line when the directory could not be read. Replacing all lines costs a sort of the raw
+// names; a name is decoded only when its line is drawn.
 #pragma once
 
 #include <QAbstractListModel>
@@ -8,8 +9,10 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
+#include "reading_order.h"
 #include "subdirectories.h"
 
 class DirectoryLines : public QAbstractListModel {
@@ -39,11 +42,15 @@ private:
     int FirstSubdirectoryRow() const { return CurrentDirectoryRow() + 1; }
     bool IsErrorLine(int row) const;
 
+    // The name a subdirectory's line shows, raw.
+    std::string_view NameOfLine(int row) const;
+
     QIcon openIcon_;
     QIcon closedIcon_;
+    ReadingOrder readingOrder_;
     QByteArray directory_;
-    QList<QByteArray> path_;           // the components of directory_, "/" not included
-    kestrava::NameList names_;         // the subdirectories' raw names, in shown order
-    std::vector<QString> shownNames_;  // the same names decoded for display
+    QList<QByteArray> path_;            // the components of directory_, "/" not included
+    kestrava::NameList names_;          // the subdirectories' raw names, as read
+    std::vector<std::uint32_t> shown_;  // indices into names_, in shown order
     int readError_ = 0;
 };

@@ -73,10 +73,6 @@ bool IsGone(int error) {
     return error == ENOENT || error == ENOTDIR || error == ESTALE;
 }
 
-kestrava::Subdirectories Read(kestrava::FileSystem& fs, const QByteArray& directory) {
-    return kestrava::ListSubdirectories(fs, directory.toStdString());
-}
-
 }  // namespace
 
 bool IsDirectory(const QByteArray& path) {
@@ -106,7 +102,18 @@ DirectoryList::DirectoryList(QWidget* parent)
             emit lineSelected();
         }
     });
+}
+
+void DirectoryList::ShowStart() {
     ShowNearestExisting(Normalized(ProcessDirectory()));
+}
+
+kestrava::Subdirectories DirectoryList::Read(const QByteArray& directory) const {
+    return kestrava::ListSubdirectories(*fs_, directory.toStdString(), countedMasks_);
+}
+
+void DirectoryList::SetCountedMasks(std::span<const std::string_view> masks) {
+    countedMasks_ = masks;
 }
 
 void DirectoryList::SetFileSystem(kestrava::FileSystem& fs) {
@@ -123,7 +130,7 @@ void DirectoryList::SetDirectory(const QByteArray& path) {
     if (normal == directory()) {
         return;
     }
-    kestrava::Subdirectories found = Read(*fs_, normal);
+    kestrava::Subdirectories found = Read(normal);
     if (IsGone(found.error)) {
         // Gone since the list was read, or no directory: show the current one as it is now.
         Rebuild();
@@ -144,10 +151,16 @@ void DirectoryList::OpenLine(int row) {
 }
 
 void DirectoryList::Rebuild() {
+    if (directory().isEmpty()) {
+        return;  // not shown anywhere yet
+    }
     ShowNearestExisting(directory());
 }
 
 void DirectoryList::Revisit() {
+    if (directory().isEmpty()) {
+        return;
+    }
     int handle = -1;
     const int error = fs_->OpenDirectory(directory().toStdString(), handle);
     if (error == 0) {
@@ -159,10 +172,10 @@ void DirectoryList::Revisit() {
 
 void DirectoryList::ShowNearestExisting(QByteArray directory) {
     const QByteArray wanted = directory;
-    kestrava::Subdirectories found = Read(*fs_, directory);
+    kestrava::Subdirectories found = Read(directory);
     while (IsGone(found.error) && directory != "/") {
         directory = Parent(directory);
-        found = Read(*fs_, directory);
+        found = Read(directory);
     }
     const bool moved = !lines_->directory().isEmpty() && directory != wanted;
     Present(directory, std::move(found));
@@ -174,6 +187,7 @@ void DirectoryList::ShowNearestExisting(QByteArray directory) {
 
 void DirectoryList::Present(const QByteArray& directory, kestrava::Subdirectories found) {
     quiet_ = true;
+    matching_ = found.matching;
     lines_->Show(directory, std::move(found));
     setCurrentIndex(lines_->index(lines_->CurrentDirectoryRow()));
     quiet_ = false;

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QListView>
+#include <span>
+#include <string_view>
 
 #include "file_system.h"
 #include "subdirectories.h"
@@ -22,8 +24,12 @@ class DirectoryList : public QListView {
     Q_OBJECT
 
 public:
-    // Starts at the process's current directory, read through the real file system.
+    // Reads through the real file system; shows nothing until told where to be (ShowStart or
+    // SetDirectory), so that what it should count is known before its first read.
     explicit DirectoryList(QWidget* parent = nullptr);
+
+    // Shows the process's current directory, or its nearest existing parent.
+    void ShowStart();
 
     // Reads directories through `fs` from now on, starting with the current one again.
     void SetFileSystem(kestrava::FileSystem& fs);
@@ -58,6 +64,13 @@ public:
     // ends with a greyed line that says so.
     int readError() const;
 
+    // Each read from now on also counts the entries these masks accept (as CountMatchingFiles
+    // does): a window showing the count reads a big directory once. The masks must outlive
+    // the list (MasksOf gives such).
+    void SetCountedMasks(std::span<const std::string_view> masks);
+    // What the read that made the current lines counted.
+    const kestrava::MatchCount& matchCount() const { return matching_; }
+
 signals:
     // The current directory changed (a line was opened, or SetDirectory moved the list).
     void directoryChanged();
@@ -76,7 +89,11 @@ private:
     // Replaces the lines, the current directory's own line selected, without lineSelected().
     void Present(const QByteArray& directory, kestrava::Subdirectories found);
 
+    kestrava::Subdirectories Read(const QByteArray& directory) const;
+
     kestrava::FileSystem* fs_;
     DirectoryLines* lines_;
+    std::span<const std::string_view> countedMasks_;
+    kestrava::MatchCount matching_;
     bool quiet_ = false;  // set while the list itself changes the selection
 };

@@ -1,9 +1,5 @@
 #include "directory_search.h"
 
-#include <vector>
-
-#include "file_types.h"
-
 namespace kestrava {
 
 bool IsDotOrDotDot(std::string_view name) {
@@ -22,33 +18,44 @@ int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList&
     });
 }
 
-MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
-                              std::span<const std::string_view> masks) {
-    std::vector<Mask> searches;
+MatchCounter::MatchCounter(std::span<const std::string_view> masks) {
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {
-            searches.emplace_back(mask);
+            masks_.emplace_back(mask);
         }
     }
-    if (searches.empty()) {
+}
+
+void MatchCounter::Meet(std::string_view name) {
+    if (IsDotOrDotDot(name)) {
+        return;
+    }
+    for (const Mask& mask : masks_) {
+        count_ += mask.Accepts(name) ? 1 : 0;
+    }
+}
+
+MatchCount MatchCounter::Result(int readError) const {
+    if (empty()) {
+        return {};  // nothing was to be counted, so no read failed for it
+    }
+    // A read that fails part way counts nothing, as a search that cannot be made at all.
+    return readError == 0 ? MatchCount{count_, 0} : MatchCount{0, readError};
+}
+
+MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
+                              std::span<const std::string_view> masks) {
+    MatchCounter counter(masks);
+    if (counter.empty()) {
         return {};
     }
     int handle = -1;
     if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
-        return {0, error};
+        return counter.Result(error);
     }
-    std::size_t count = 0;
-    const int error = fs.ListEntries(handle, [&](std::string_view name) {
-        if (IsDotOrDotDot(name)) {
-            return;
-        }
-        for (const Mask& mask : searches) {
-            count += mask.Accepts(name) ? 1 : 0;
-        }
-    });
+    const int error = fs.ListEntries(handle, [&](std::string_view name) { counter.Meet(name); });
     fs.CloseDirectory(handle);
-    // A read that fails part way counts nothing, as a search that cannot be made at all.
-    return error == 0 ? MatchCount{count, 0} : MatchCount{0, error};
+    return counter.Result(error);
 }
 
 }  // namespace kestrava

@@ -4,8 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file_system.h"
+#include "file_types.h"
 #include "name_list.h"
 
 namespace kestrava {
@@ -25,6 +27,23 @@ struct MatchCount {
 // is cached between counts.
 MatchCount CountMatchingFiles(FileSystem& fs, const std::string& directoryPath,
                               std::span<const std::string_view> masks);
+
+// The count CountMatchingFiles makes, over entries met by a read made for something else.
+class MatchCounter {
+public:
+    explicit MatchCounter(std::span<const std::string_view> masks);
+
+    // Whether no mask can accept anything: the read need not be made for the count.
+    bool empty() const { return masks_.empty(); }
+    void Meet(std::string_view name);
+    // What was counted, or nothing with `readError` when the read failed; nothing at all when
+    // there was nothing to count.
+    MatchCount Result(int readError) const;
+
+private:
+    std::vector<Mask> masks_;
+    std::size_t count_ = 0;
+};
 
 bool IsDotOrDotDot(std::string_view name);
 

@@ -1,8 +1,11 @@
 // The subdirectories of one directory, as a directory list offers them to be opened.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "directory_search.h"
 #include "file_system.h"
 #include "name_list.h"
 
@@ -15,9 +18,14 @@ struct Subdirectories {
     // Why the directory could not be opened or read to its end, else 0. The names read before a
     // read failed stay listed.
     int error = 0;
+    // What CountMatchingFiles would have counted with the masks asked for, from the same read.
+    MatchCount matching;
 };
 
 // One read of the directory; a stat only for symlinks and entries the listing gives no kind.
-Subdirectories ListSubdirectories(FileSystem& fs, const std::string& directoryPath);
+// With `countedMasks`, the same read also counts the entries they accept, so that a window
+// showing both the subdirectories and the count reads a big directory once.
+Subdirectories ListSubdirectories(FileSystem& fs, const std::string& directoryPath,
+                                  std::span<const std::string_view> countedMasks = {});
 
 }  // namespace kestrava

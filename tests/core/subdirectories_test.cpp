@@ -66,6 +66,34 @@ TEST(ListSubdirectoriesTest, SaysWhyADirectoryCannotBeRead) {
     EXPECT_EQ(Listed(partial), Describe({"a"}));
 }
 
+// The count made along the listing is the count a search of its own makes, faults included.
+TEST(ListSubdirectoriesTest, CountsAsASearchOfItsOwnWould) {
+    TempDirectory dir;
+    for (const char* name : {"01 a.mp3", "b.MP3", ".hidden.mp3", "c.ogg", "d.wav"}) {
+        dir.AddFile(name);
+    }
+    dir.AddDirectory("album.mp3");
+    dir.AddSymlink("link.mp3", "01 a.mp3");
+    for (const FileType type : {FileType::Mp3, FileType::AllAudio, FileType::AllFiles}) {
+        const Subdirectories found =
+            ListSubdirectories(SystemFileSystem(), dir.path(), MasksOf(type));
+        const MatchCount alone = CountMatchingFiles(SystemFileSystem(), dir.path(), MasksOf(type));
+        EXPECT_EQ(found.matching.count, alone.count) << static_cast<int>(type);
+        EXPECT_EQ(found.matching.error, 0);
+    }
+    EXPECT_EQ(ListSubdirectories(SystemFileSystem(), dir.path()).matching.count, 0u);
+
+    ScriptedFileSystem cutShort({Fault{Call::List, "", EIO}});
+    cutShort.AddFile("a.mp3");
+    cutShort.AddFile("b.mp3");
+    const MatchCount partial =
+        ListSubdirectories(cutShort, "/music", MasksOf(FileType::Mp3)).matching;
+    EXPECT_EQ(partial.count, 0u);
+    EXPECT_EQ(partial.error, EIO);
+    ScriptedFileSystem refused({Fault{Call::Open, "", EACCES}});
+    EXPECT_EQ(ListSubdirectories(refused, "/music", MasksOf(FileType::Mp3)).matching.error, EACCES);
+}
+
 TEST(ListSubdirectoriesTest, InMemoryDirectoriesWithoutKinds) {
     MemoryFileSystem fs;
     fs.AddDirectory("Live");

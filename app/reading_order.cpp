@@ -1,0 +1,245 @@
+#include "reading_order.h"
+
+#include <QCollatorSortKey>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <span>
+
+namespace {
+
+// Languages whose collation orders ASCII character by character (no contractions, no letters
+// made equal, no special case mapping), checked against the collator by the tests.
+bool OrdersAsciiByCharacters(QLocale::Language language) {
+    switch (language) {
+        case QLocale::English:
+        case QLocale::Russian:
+        case QLocale::Ukrainian:
+        case QLocale::Belarusian:
+        case QLocale::Kazakh:
+        case QLocale::German:
+        case QLocale::French:
+        case QLocale::Italian:
+        case QLocale::Spanish:
+        case QLocale::Portuguese:
+        case QLocale::Dutch:
+        case QLocale::Polish:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+QString Decoded(std::string_view name) {
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// A name with the offset of its key, for the radix sort.
+struct Keyed {
+    std::uint32_t key;
+    std::uint32_t name;
+};
+
+// Sorts `items` by their keys from byte `depth` on (most significant byte first), names whose
+// keys are equal by their bytes.
+void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
+                const std::string& keys, const kestrava::NameList& names) {
+    const auto byBytes = [&](const Keyed& a, const Keyed& b) {
+        return names[a.name] < names[b.name];
+    };
+    constexpr std::size_t kSmall = 32;
+    for (;;) {
+        if (items.size() < kSmall) {
+            std::sort(items.begin(), items.end(), [&](const Keyed& a, const Keyed& b) {
+                const int byKey =
+                    std::strcmp(keys.data() + a.key + depth, keys.data() + b.key + depth);
+                return byKey != 0 ? byKey < 0 : byBytes(a, b);
+            });
+            return;
+        }
+        std::array<std::size_t, 257> starts{};
+        for (const Keyed& item : items) {
+            ++starts[static_cast<unsigned char>(keys[item.key + depth]) + 1];
+        }
+        if (starts[1] == items.size()) {
+            std::sort(items.begin(), items.end(), byBytes);  // every key ends here: all equal
+            return;
+        }
+        const auto same = std::find(starts.begin() + 1, starts.end(), items.size());
+        if (same != starts.end()) {
+            ++depth;  // one byte for all: nothing to move
+            continue;
+        }
+        for (std::size_t byte = 1; byte < starts.size(); ++byte) {
+            starts[byte] += starts[byte - 1];
+        }
+        std::array<std::size_t, 256> next{};
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (const Keyed& item : items) {
+            scratch[next[static_cast<unsigned char>(keys[item.key + depth])]++] = item;
+        }
+        std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(items.size()),
+                  items.begin());
+        // Keys that end here are equal; the rest go on with their next byte.
+        std::sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(starts[1]), byBytes);
+        for (std::size_t byte = 1; byte < 256; ++byte) {
+            const std::size_t size = starts[byte + 1] - starts[byte];
+            if (size > 1) {
+                SortByKeys(items.subspan(starts[byte], size), scratch, depth + 1, keys, names);
+            }
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+ReadingOrder::ReadingOrder(const QLocale& locale)
+    : collator_(locale), keyed_(OrdersAsciiByCharacters(locale.language())) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(true);
+    if (!keyed_) {
+        return;
+    }
+    // The printable characters in the collator's order, "0" standing for every number.
+    std::vector<char> characters;
+    for (char c = ' '; c <= '~'; ++c) {
+        if (!IsDigit(c) || c == '0') {
+            characters.push_back(c);
+        }
+    }
+    const auto compare = [this](char a, char b) {
+        return collator_.compare(QString(QLatin1Char(a)), QString(QLatin1Char(b)));
+    };
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](char a, char b) { return compare(a, b) < 0; });
+    std::uint8_t weight = 0;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i == 0 || compare(characters[i - 1], characters[i]) != 0) {
+            ++weight;
+        }
+        weights_[static_cast<unsigned char>(characters[i])] = weight;
+    }
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        weights_[static_cast<unsigned char>(digit)] = weights_['0'];
+    }
+}
+
+bool ReadingOrder::AppendKey(std::string_view name, std::string& keys) const {
+    const std::size_t start = keys.size();
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const std::uint8_t weight = c < weights_.size() ? weights_[c] : 0;
+        if (weight == 0) {
+            keys.resize(start);
+            return false;
+        }
+        keys.push_back(static_cast<char>(weight));
+        if (!IsDigit(name[i])) {
+            ++i;
+            continue;
+        }
+        // A number: its place, then its length and digits without leading zeros, so that a
+        // longer number sorts later and equal lengths compare digit by digit.
+        while (i + 1 < name.size() && name[i] == '0' && IsDigit(name[i + 1])) {
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < name.size() && IsDigit(name[end])) {
+            ++end;
+        }
+        // The collator splits numbers longer than 254 digits; such names are left to it.
+        if (end - i > 254) {
+            keys.resize(start);
+            return false;
+        }
+        keys.push_back(static_cast<char>(end - i));
+        keys.append(name.substr(i, end - i));
+        i = end;
+    }
+    keys.push_back('\0');
+    return true;
+}
+
+std::vector<std::uint32_t> ReadingOrder::Of(const kestrava::NameList& names) const {
+    // Names with keys, radix-sorted.
+    std::string keys;
+    std::vector<Keyed> keyed;
+    std::vector<std::uint32_t> others;
+    if (keyed_) {
+        keyed.reserve(names.size());
+    }
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        const auto key = static_cast<std::uint32_t>(keys.size());
+        if (keyed_ && AppendKey(names[i], keys)) {
+            keyed.push_back({key, i});
+        } else {
+            others.push_back(i);
+        }
+    }
+    std::vector<Keyed> scratch(keyed.size());
+    SortByKeys(keyed, scratch, 0, keys, names);
+    std::vector<std::uint32_t> order;
+    order.reserve(names.size());
+    if (others.empty()) {
+        for (const Keyed& item : keyed) {
+            order.push_back(item.name);
+        }
+        return order;
+    }
+
+    // The other names, by the collator.
+    std::vector<QString> shown(names.size());
+    const auto text = [&](std::uint32_t i) -> const QString& {
+        if (shown[i].isNull()) {
+            shown[i] = Decoded(names[i]);
+        }
+        return shown[i];
+    };
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(others.size());
+    for (const std::uint32_t i : others) {
+        sortKeys.push_back(collator_.sortKey(text(i)));
+    }
+    std::vector<std::uint32_t> ranked(others.size());
+    std::iota(ranked.begin(), ranked.end(), 0u);
+    std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byReading = sortKeys[a].compare(sortKeys[b]);
+        return byReading != 0 ? byReading < 0 : names[others[a]] < names[others[b]];
+    });
+
+    // The two runs merged. A few collator names go where a binary search puts them; many
+    // are merged side by side.
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
+        const int byReading = collator_.compare(text(a), text(b));
+        return byReading != 0 ? byReading < 0 : names[a] < names[b];
+    };
+    auto fromKeys = keyed.begin();
+    const double searchCost =
+        static_cast<double>(others.size()) * std::log2(static_cast<double>(keyed.size()) + 2);
+    const bool search = searchCost < static_cast<double>(keyed.size() + others.size());
+    for (const std::uint32_t slot : ranked) {
+        const std::uint32_t other = others[slot];
+        const auto place =
+            search
+                ? std::lower_bound(fromKeys, keyed.end(), other,
+                                   [&](const Keyed& k, std::uint32_t o) { return less(k.name, o); })
+                : std::find_if(fromKeys, keyed.end(),
+                               [&](const Keyed& k) { return !less(k.name, other); });
+        for (; fromKeys != place; ++fromKeys) {
+            order.push_back(fromKeys->name);
+        }
+        order.push_back(other);
+    }
+    for (; fromKeys != keyed.end(); ++fromKeys) {
+        order.push_back(fromKeys->name);
+    }
+    return order;
+}

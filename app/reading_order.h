@@ -1,0 +1,41 @@
+// Orders names as a person reads them in the user's language: letters case aside, numbers by
+// value ("Disc 2" before "Disc 10"), accents next to their letter; names that read alike by their
+// bytes.
+//
+// The language's collator decides, but asking it about every pair of 100,000 names costs far
+// more than reading them. So a name of printable ASCII alone, nearly every name in a music
+// library, gets a short key built from the order the collator gives those 95 characters and
+// numbers, and such names are radix-sorted by their keys in time linear in their length. Other
+// names (accents, other scripts, bytes that are not UTF-8) are sorted with the collator, and the
+// two runs merged with it. Languages whose order of ASCII is more than that of single characters
+// (Czech "ch", Danish "aa", Turkish "I"...) keep the collator for every name.
+#pragma once
+
+#include <QCollator>
+#include <QLocale>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "name_list.h"
+
+class ReadingOrder {
+public:
+    explicit ReadingOrder(const QLocale& locale);
+
+    // The indices of `names`, in reading order.
+    std::vector<std::uint32_t> Of(const kestrava::NameList& names) const;
+
+private:
+    // Appends the key of `name` and its end (a 0 byte) to `keys`; false, appending nothing, when
+    // the name needs the collator.
+    bool AppendKey(std::string_view name, std::string& keys) const;
+
+    QCollator collator_;
+    // Each printable ASCII character's place in the collator's order (1 and up, equal for
+    // characters it does not tell apart, every digit at the place of numbers); 0 elsewhere.
+    std::array<std::uint8_t, 128> weights_{};
+    bool keyed_ = false;  // whether the language's order of ASCII is that of its characters
+};
