@@ -41,16 +41,41 @@ QString Decoded(std::string_view name) {
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-// A name with the offset of its key, for the radix sort.
-struct Keyed {
-    std::uint32_t key;
-    std::uint32_t name;
-};
+}  // namespace
 
-// Sorts `items` by their keys from byte `depth` on (most significant byte first), names whose
-// keys are equal by their bytes.
-void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
-                const std::string& keys, const kestrava::NameList& names) {
+ReadingOrder::ReadingOrder(const QLocale& locale)
+    : collator_(locale), keyable_(OrdersAsciiByCharacters(locale.language())) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(true);
+    if (!keyable_) {
+        return;
+    }
+    // The printable characters in the collator's order, "0" standing for every number.
+    std::vector<char> characters;
+    for (char c = ' '; c <= '~'; ++c) {
+        if (!IsDigit(c) || c == '0') {
+            characters.push_back(c);
+        }
+    }
+    const auto compare = [this](char a, char b) {
+        return collator_.compare(QString(QLatin1Char(a)), QString(QLatin1Char(b)));
+    };
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](char a, char b) { return compare(a, b) < 0; });
+    std::uint8_t weight = 0;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i == 0 || compare(characters[i - 1], characters[i]) != 0) {
+            ++weight;
+        }
+        weights_[static_cast<unsigned char>(characters[i])] = weight;
+    }
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        weights_[static_cast<unsigned char>(digit)] = weights_['0'];
+    }
+}
+
+void ReadingOrder::SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
+                              const char* keys, const kestrava::NameList& names) {
     const auto byBytes = [&](const Keyed& a, const Keyed& b) {
         return names[a.name] < names[b.name];
     };
@@ -58,8 +83,7 @@ void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t de
     for (;;) {
         if (items.size() < kSmall) {
             std::sort(items.begin(), items.end(), [&](const Keyed& a, const Keyed& b) {
-                const int byKey =
-                    std::strcmp(keys.data() + a.key + depth, keys.data() + b.key + depth);
+                const int byKey = std::strcmp(keys + a.key + depth, keys + b.key + depth);
                 return byKey != 0 ? byKey < 0 : byBytes(a, b);
             });
             return;
@@ -99,49 +123,14 @@ void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t de
     }
 }
 
-}  // namespace
-
-ReadingOrder::ReadingOrder(const QLocale& locale)
-    : collator_(locale), keyed_(OrdersAsciiByCharacters(locale.language())) {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    collator_.setNumericMode(true);
-    if (!keyed_) {
-        return;
-    }
-    // The printable characters in the collator's order, "0" standing for every number.
-    std::vector<char> characters;
-    for (char c = ' '; c <= '~'; ++c) {
-        if (!IsDigit(c) || c == '0') {
-            characters.push_back(c);
-        }
-    }
-    const auto compare = [this](char a, char b) {
-        return collator_.compare(QString(QLatin1Char(a)), QString(QLatin1Char(b)));
-    };
-    std::stable_sort(characters.begin(), characters.end(),
-                     [&](char a, char b) { return compare(a, b) < 0; });
-    std::uint8_t weight = 0;
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        if (i == 0 || compare(characters[i - 1], characters[i]) != 0) {
-            ++weight;
-        }
-        weights_[static_cast<unsigned char>(characters[i])] = weight;
-    }
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        weights_[static_cast<unsigned char>(digit)] = weights_['0'];
-    }
-}
-
-bool ReadingOrder::AppendKey(std::string_view name, std::string& keys) const {
-    const std::size_t start = keys.size();
+char* ReadingOrder::WriteKey(std::string_view name, char* out) const {
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const std::uint8_t weight = c < weights_.size() ? weights_[c] : 0;
         if (weight == 0) {
-            keys.resize(start);
-            return false;
+            return nullptr;
         }
-        keys.push_back(static_cast<char>(weight));
+        *out++ = static_cast<char>(weight);
         if (!IsDigit(name[i])) {
             ++i;
             continue;
@@ -157,35 +146,42 @@ bool ReadingOrder::AppendKey(std::string_view name, std::string& keys) const {
         }
         // The collator splits numbers longer than 254 digits; such names are left to it.
         if (end - i > 254) {
-            keys.resize(start);
-            return false;
+            return nullptr;
         }
-        keys.push_back(static_cast<char>(end - i));
-        keys.append(name.substr(i, end - i));
+        *out++ = static_cast<char>(end - i);
+        out = std::copy(name.begin() + static_cast<std::ptrdiff_t>(i),
+                        name.begin() + static_cast<std::ptrdiff_t>(end), out);
         i = end;
     }
-    keys.push_back('\0');
-    return true;
+    *out++ = '\0';
+    return out;
 }
 
-std::vector<std::uint32_t> ReadingOrder::Of(const kestrava::NameList& names) const {
-    // Names with keys, radix-sorted.
-    std::string keys;
-    std::vector<Keyed> keyed;
+std::vector<std::uint32_t> ReadingOrder::Of(const kestrava::NameList& names) {
+    // Names with keys, radix-sorted. A key takes at most twice its name's bytes and a NUL
+    // (a one-digit number takes three); the buffers stay for the next directory.
+    std::vector<Keyed>& keyed = keyed_;
     std::vector<std::uint32_t> others;
-    if (keyed_) {
-        keyed.reserve(names.size());
-    }
-    for (std::uint32_t i = 0; i < names.size(); ++i) {
-        const auto key = static_cast<std::uint32_t>(keys.size());
-        if (keyed_ && AppendKey(names[i], keys)) {
-            keyed.push_back({key, i});
-        } else {
-            others.push_back(i);
+    keyed.clear();
+    if (keyable_) {
+        keys_.resize(std::max(keys_.size(), 2 * names.byteCount()));
+        char* end = keys_.data();
+        for (std::uint32_t i = 0; i < names.size(); ++i) {
+            char* const start = end;
+            end = WriteKey(names[i], start);
+            if (end != nullptr) {
+                keyed.push_back({static_cast<std::uint32_t>(start - keys_.data()), i});
+            } else {
+                end = start;
+                others.push_back(i);
+            }
         }
+    } else {
+        others.resize(names.size());
+        std::iota(others.begin(), others.end(), 0u);
     }
-    std::vector<Keyed> scratch(keyed.size());
-    SortByKeys(keyed, scratch, 0, keys, names);
+    scratch_.resize(std::max(scratch_.size(), keyed.size()));
+    SortByKeys(keyed, scratch_, 0, keys_.data(), names);
     std::vector<std::uint32_t> order;
     order.reserve(names.size());
     if (others.empty()) {

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,16 +27,30 @@ public:
     explicit ReadingOrder(const QLocale& locale);
 
     // The indices of `names`, in reading order.
-    std::vector<std::uint32_t> Of(const kestrava::NameList& names) const;
+    std::vector<std::uint32_t> Of(const kestrava::NameList& names);
 
 private:
-    // Appends the key of `name` and its end (a 0 byte) to `keys`; false, appending nothing, when
-    // the name needs the collator.
-    bool AppendKey(std::string_view name, std::string& keys) const;
+    // A name with the offset of its key.
+    struct Keyed {
+        std::uint32_t key;
+        std::uint32_t name;
+    };
+
+    // Writes the key of `name` and its end (a 0 byte) at `out`, and returns where it ends;
+    // nullptr when the name needs the collator.
+    char* WriteKey(std::string_view name, char* out) const;
+    // Sorts `items` by their keys from byte `depth` on (most significant byte first), names
+    // whose keys are equal by their bytes.
+    static void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
+                           const char* keys, const kestrava::NameList& names);
 
     QCollator collator_;
     // Each printable ASCII character's place in the collator's order (1 and up, equal for
     // characters it does not tell apart, every digit at the place of numbers); 0 elsewhere.
     std::array<std::uint8_t, 128> weights_{};
-    bool keyed_ = false;  // whether the language's order of ASCII is that of its characters
+    bool keyable_ = false;  // whether the language's order of ASCII is that of its characters
+    // Kept from one directory to the next, so that a big one does not fault in fresh memory.
+    std::vector<char> keys_;
+    std::vector<Keyed> keyed_;
+    std::vector<Keyed> scratch_;
 };

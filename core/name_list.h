@@ -18,6 +18,8 @@ public:
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
+    // The bytes of all names, with one NUL each.
+    std::size_t byteCount() const { return bytes_.size(); }
     std::string_view operator[](std::size_t index) const;
     // The same name, NUL-terminated, for system calls. Names never hold a NUL byte themselves.
     const char* c_str(std::size_t index) const { return bytes_.data() + Start(index); }
