@@ -50,28 +50,44 @@ ReadingOrder::ReadingOrder(const QLocale& locale)
     if (!keyable_) {
         return;
     }
-    // The printable characters in the collator's order, "0" standing for every number.
-    std::vector<char> characters;
-    for (char c = ' '; c <= '~'; ++c) {
-        if (!IsDigit(c) || c == '0') {
+    // The characters in the collator's order, "0" standing for every number.
+    std::vector<char32_t> characters;
+    for (char32_t c = ' '; c <= '~'; ++c) {
+        if (!IsDigit(static_cast<char>(c)) || c == '0') {
             characters.push_back(c);
         }
     }
-    const auto compare = [this](char a, char b) {
-        return collator_.compare(QString(QLatin1Char(a)), QString(QLatin1Char(b)));
+    for (char32_t c = kFirstCyrillic; c <= kLastCyrillic; ++c) {
+        characters.push_back(c);
+    }
+    const auto text = [](char32_t c, const char* after = "") {
+        return QString::fromUcs4(&c, 1) + QLatin1String(after);
     };
-    std::stable_sort(characters.begin(), characters.end(),
-                     [&](char a, char b) { return compare(a, b) < 0; });
+    std::stable_sort(characters.begin(), characters.end(), [&](char32_t a, char32_t b) {
+        return collator_.compare(text(a), text(b)) < 0;
+    });
     std::uint8_t weight = 0;
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        if (i == 0 || compare(characters[i - 1], characters[i]) != 0) {
+    char32_t last = 0;  // the last character given a weight of its own
+    for (const char32_t c : characters) {
+        const int order = weight == 0 ? 1 : collator_.compare(text(last), text(c));
+        if (order != 0) {
+            // Letters told apart only by an accent ("е" and "ё") are equal until every letter
+            // of both names has been compared: such a letter leaves its name to the collator.
+            if (weight != 0 && collator_.compare(text(last, "b"), text(c, "a")) > 0) {
+                continue;
+            }
             ++weight;
+            last = c;
         }
-        weights_[static_cast<unsigned char>(characters[i])] = weight;
+        WeightOf(c) = weight;
     }
     for (char digit = '1'; digit <= '9'; ++digit) {
-        weights_[static_cast<unsigned char>(digit)] = weights_['0'];
+        WeightOf(static_cast<char32_t>(digit)) = WeightOf('0');
     }
+}
+
+std::uint8_t& ReadingOrder::WeightOf(char32_t c) {
+    return c < kAscii ? ascii_[c] : cyrillic_[c - kFirstCyrillic];
 }
 
 void ReadingOrder::SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
@@ -126,7 +142,22 @@ void ReadingOrder::SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, 
 char* ReadingOrder::WriteKey(std::string_view name, char* out) const {
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        const std::uint8_t weight = c < weights_.size() ? weights_[c] : 0;
+        if (c >= kAscii) {
+            // A Cyrillic letter is two bytes of UTF-8: 110xxxxx 10xxxxxx.
+            const char32_t letter =
+                i + 1 < name.size() && (c & 0xE0) == 0xC0 && (name[i + 1] & 0xC0) == 0x80
+                    ? ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu)
+                    : 0;
+            const bool cyrillic = letter >= kFirstCyrillic && letter <= kLastCyrillic;
+            const std::uint8_t weight = cyrillic ? cyrillic_[letter - kFirstCyrillic] : 0;
+            if (weight == 0) {
+                return nullptr;
+            }
+            *out++ = static_cast<char>(weight);
+            i += 2;
+            continue;
+        }
+        const std::uint8_t weight = ascii_[c];
         if (weight == 0) {
             return nullptr;
         }

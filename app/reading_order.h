@@ -3,12 +3,12 @@
 // bytes.
 //
 // The language's collator decides, but asking it about every pair of 100,000 names costs far
-// more than reading them. So a name of printable ASCII alone, nearly every name in a music
-// library, gets a short key built from the order the collator gives those 95 characters and
-// numbers, and such names are radix-sorted by their keys in time linear in their length. Other
-// names (accents, other scripts, bytes that are not UTF-8) are sorted with the collator, and the
-// two runs merged with it. Languages whose order of ASCII is more than that of single characters
-// (Czech "ch", Danish "aa", Turkish "I"...) keep the collator for every name.
+// more than reading them. So a name of printable ASCII and Russian letters alone, nearly every
+// name in a music library here, gets a short key built from the order the collator gives those
+// characters and numbers, and such names are radix-sorted by their keys in time linear in their
+// length. Other names (accents, other scripts, bytes that are not UTF-8) are sorted with the
+// collator, and the two runs merged with it. Languages whose order of ASCII is more than that of
+// single characters (Czech "ch", Danish "aa"...) keep the collator for every name.
 #pragma once
 
 #include <QCollator>
@@ -44,10 +44,18 @@ private:
     static void SortByKeys(std::span<Keyed> items, std::span<Keyed> scratch, std::size_t depth,
                            const char* keys, const kestrava::NameList& names);
 
+    static constexpr char32_t kAscii = 0x80;
+    // Ё to ё: the Russian alphabet in both cases, and a few letters of its neighbours.
+    static constexpr char32_t kFirstCyrillic = 0x401;
+    static constexpr char32_t kLastCyrillic = 0x451;
+
+    std::uint8_t& WeightOf(char32_t c);
+
     QCollator collator_;
-    // Each printable ASCII character's place in the collator's order (1 and up, equal for
-    // characters it does not tell apart, every digit at the place of numbers); 0 elsewhere.
-    std::array<std::uint8_t, 128> weights_{};
+    // Each character's place in the collator's order (1 and up, equal for characters it does
+    // not tell apart, every digit at the place of numbers); 0 where the collator must decide.
+    std::array<std::uint8_t, kAscii> ascii_{};
+    std::array<std::uint8_t, kLastCyrillic - kFirstCyrillic + 1> cyrillic_{};
     bool keyable_ = false;  // whether the language's order of ASCII is that of its characters
     // Kept from one directory to the next, so that a big one does not fault in fresh memory.
     std::vector<char> keys_;

@@ -40,15 +40,17 @@ std::vector<std::string> ByReadingOrder(const std::set<std::string>& names, cons
     return sorted;
 }
 
-// Names as a music library has them, and worse: words, numbers with and without leading zeros,
-// every printable ASCII character, and now and then a letter outside ASCII or a byte that is not
-// UTF-8 (`foreignShare` of the pieces).
+// Names as a music library has them, and worse: Latin and Cyrillic words, numbers with and
+// without leading zeros, every printable ASCII character, and now and then another letter or a
+// byte that is not UTF-8 (`foreignShare` of the pieces).
 std::set<std::string> RandomNames(std::mt19937& random, int count, double foreignShare) {
     static const std::vector<std::string> words = {
-        "a", "A",    "b",    "ch",    "CH", "h", "i", "aa", "z", "ij", "y", "v", "w", "I",
-        "ı", "disc", "Disc", "track", " ",  " ", "-", "_",  ".", "(",  ")", "&", "'", "#"};
-    static const std::vector<std::string> foreign = {"é", "Ä",    "ä",    "ё", "е", "Я", "ß", "ø",
-                                                     "å", "\xff", "\xc3", "ı", "İ", "ñ", "\t"};
+        "a", "A", "b",      "ch",   "CH",    "h", "i", "aa", "z", "ij", "y", "v", "w",
+        "I", "ı", "disc",   "Disc", "track", " ", " ", "-",  "_", ".",  "(", ")", "&",
+        "'", "#", "е",      "Е",    "ё",     "Ё", "и", "й",  "Й", "я",  "Я", "ж", "ъ",
+        "ь", "Ъ", "альбом", "Диск", "і",     "ї", "ґ", "є",  "ў", "ѐ"};
+    static const std::vector<std::string> foreign = {
+        "é", "Ä", "ä", "ß", "ø", "å", "\xff", "\xc3", "\xd0", "ı", "İ", "ñ", "\t", "ә", "ѣ"};
     std::uniform_real_distribution<double> chance(0, 1);
     std::set<std::string> names;
     while (static_cast<int>(names.size()) < count) {
@@ -87,12 +89,12 @@ private slots:
              {QLocale::English, QLocale::Russian, QLocale::Ukrainian, QLocale::Belarusian,
               QLocale::Kazakh, QLocale::German, QLocale::French, QLocale::Italian, QLocale::Spanish,
               QLocale::Portuguese, QLocale::Dutch, QLocale::Polish,
-              // ASCII sorted otherwise than character by character: the collator alone.
+              // Latin letters sorted otherwise than one by one: the collator alone.
               QLocale::Czech, QLocale::Danish, QLocale::Turkish, QLocale::Lithuanian,
               QLocale::Hungarian}) {
             const QLocale locale(language);
             const QByteArray name = QLocale::languageToString(language).toUtf8();
-            QTest::newRow(name + ", ASCII only") << locale << 0.0;
+            QTest::newRow(name + ", Latin and Cyrillic only") << locale << 0.0;
             QTest::newRow(name + ", a few others") << locale << 0.01;
             QTest::newRow(name + ", many others") << locale << 0.15;
         }
