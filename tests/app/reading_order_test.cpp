@@ -19,7 +19,6 @@ std::vector<std::string> ByCollator(const std::set<std::string>& names, const QL
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::vector<std::string> sorted(names.begin(), names.end());
-    std::vector<QString> texts;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
         const int byReading = collator.compare(QFile::decodeName(QByteArray::fromStdString(a)),
                                                QFile::decodeName(QByteArray::fromStdString(b)));
