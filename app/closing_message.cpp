@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstring>
 
+#include "decoded_name.h"
 #include "reason_text.h"
 
 namespace {
@@ -15,10 +16,6 @@ class RunMessage {
 
 // A box with 100,000 detail lines takes long to lay out and nobody reads it to the end.
 constexpr std::size_t kMostDetailLines = 1000;
-
-QString Decoded(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 QString NotRenamedLines(const kestrava::RunReport& report) {
     QStringList lines;

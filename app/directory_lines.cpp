@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoded_name.h"
+
 namespace {
 
 QByteArray Join(const QByteArray& directory, std::string_view name) {
@@ -13,10 +15,6 @@ QByteArray Join(const QByteArray& directory, std::string_view name) {
         path += '/';
     }
     return path.append(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-QString Decoded(std::string_view name) {
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 // The language whose reading order sorts the names: the user's, or where the system names none

@@ -1,18 +1,14 @@
 #include "preview_model.h"
 
 #include <QColor>
-#include <QFile>
 #include <algorithm>
 #include <unordered_map>
 
 #include "batch_rename.h"
+#include "decoded_name.h"
 #include "reason_text.h"
 
 namespace {
-
-QString Decoded(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

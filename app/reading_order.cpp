@@ -1,13 +1,14 @@
 #include "reading_order.h"
 
 #include <QCollatorSortKey>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <span>
+
+#include "decoded_name.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ bool OrdersAsciiByCharacters(QLocale::Language language) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-QString Decoded(std::string_view name) {
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace

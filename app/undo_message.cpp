@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
+#include "decoded_name.h"
 #include "window_language.h"
 
 namespace {
@@ -18,10 +18,6 @@ constexpr std::size_t kMostDetailLines = 1000;
 class UndoMessage {
     Q_DECLARE_TR_FUNCTIONS(UndoMessage)
 };
-
-QString Decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 // The local time a run started, from its journal's name ("20261215-074012-345.journal", UTC).
 QString StartOf(const std::string& journalPath) {
