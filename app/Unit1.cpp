@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,12 +10,12 @@
 #include <QShortcut>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "background_run.h"
 #include "batch_rename.h"
 #include "closing_message.h"
+#include "decoded_name.h"
 #include "directory_list.h"
 #include "directory_search.h"
 #include "file_types.h"
@@ -186,7 +185,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::StopToClose() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+    QMessageBox box(QMessageBox::Question, tr("Confirm"),
                     tr("Переименование ещё идёт. Остановить его и закрыть окно?\n"
                        "Начатое имя будет доведено до конца, остальные останутся "
                        "как есть."),
@@ -222,11 +221,10 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::SayDirectoryGone(const QByteArray& gone) {
-    PresentBox(
-        QMessageBox::Warning, QStringLiteral("Warning"),
-        tr("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
-           "существующая папка: %2.")
-            .arg(QFile::decodeName(gone), QFile::decodeName(DirectoryListBox1->directory())));
+    PresentBox(QMessageBox::Warning, tr("Warning"),
+               tr("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
+                  "существующая папка: %2.")
+                   .arg(Decoded(gone), Decoded(DirectoryListBox1->directory())));
 }
 
 void TForm1::PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -268,10 +266,9 @@ void TForm1::ShowCount(const kestrava::MatchCount& found) {
     Label2->setAccessibleName(tr("Число файлов выбранного типа: %1").arg(found.count));
     Label2->resize(Label2->sizeHint());
     Label2->move(kCountRightEdge - Label2->width(), Label2->y());
-    Label2->setToolTip(found.error == 0
-                           ? QString()
-                           : tr("Не удалось прочитать папку: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(found.error))));
+    Label2->setToolTip(
+        found.error == 0 ? QString()
+                         : tr("Не удалось прочитать папку: %1").arg(SystemErrorText(found.error)));
     Button1->setEnabled(found.count > 0);
     Button2->setEnabled(found.count > 0);
 }
@@ -321,7 +318,7 @@ void TForm1::EndRun() {
     if (journalError != 0) {
         message.text += '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
                                   "не переименованы.")
-                                   .arg(QString::fromLocal8Bit(std::strerror(journalError)));
+                                   .arg(SystemErrorText(journalError));
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

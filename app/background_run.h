@@ -35,7 +35,6 @@ public:
 
     // Asks the run to stop before its next entry; the entries left are reported not reached.
     void RequestStop();
-    bool stopRequested() const { return progress_.stopRequested(); }
 
     // What the run did; complete once finished() was emitted.
     kestrava::RunReport& report() { return report_; }

@@ -1,8 +1,6 @@
 #include "closing_message.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <cstring>
 
 #include "decoded_name.h"
 #include "reason_text.h"
@@ -54,8 +52,7 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
     QStringList text{report.stopped() ? RunMessage::tr("Остановлено.") : done};
     if (report.directoryError() != 0) {
         text << RunMessage::tr("Не удалось прочитать папку %1: %2.")
-                    .arg(QFile::decodeName(directory),
-                         QString::fromLocal8Bit(std::strerror(report.directoryError())));
+                    .arg(Decoded(directory), SystemErrorText(report.directoryError()));
     }
     text << RunMessage::tr("Переименовано: %1, не переименовано: %2.")
                 .arg(report.renamed())

@@ -1,9 +1,9 @@
 #include "directory_lines.h"
 
-#include <QFile>
+#include <QFutureWatcher>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <cstring>
 
 #include "decoded_name.h"
 
@@ -33,16 +33,55 @@ DirectoryLines::DirectoryLines(QIcon openIcon, QIcon closedIcon, QObject* parent
       readingOrder_(ReadingLocale()) {}
 
 void DirectoryLines::Show(const QByteArray& directory, kestrava::Subdirectories found) {
-    std::vector<std::uint32_t> shown = readingOrder_.Of(found.names);
+    ++shows_;
+    const bool later = found.names.size() > kSortedAtOnce;
+    std::vector<std::uint32_t> shown;
+    kestrava::NameList names;
+    if (later) {
+        SortLater(std::move(found.names));
+    } else {
+        shown = readingOrder_.Of(found.names);
+        names = std::move(found.names);
+    }
     beginResetModel();
     directory_ = directory;
     path_ = directory.split('/');
     path_.removeAll(QByteArray());
-    std::swap(names_, found.names);
+    std::swap(names_, names);
     shown_.swap(shown);
     readError_ = found.error;
+    sorting_ = later;
     endResetModel();
     // The old lines go here, after the view has let go of them.
+}
+
+void DirectoryLines::SortLater(kestrava::NameList names) {
+    using Sorted = std::pair<kestrava::NameList, std::vector<std::uint32_t>>;
+    auto* watcher = new QFutureWatcher<Sorted>(this);
+    connect(watcher, &QFutureWatcher<Sorted>::finished, this, [this, watcher, show = shows_] {
+        watcher->deleteLater();
+        if (show == shows_) {
+            Sorted sorted = watcher->future().takeResult();
+            ShowSorted(std::move(sorted.first), std::move(sorted.second));
+        }
+    });
+    // The collator is not shared between threads: the sort makes its own.
+    watcher->setFuture(QtConcurrent::run([names = std::move(names), locale = ReadingLocale()] {
+        std::vector<std::uint32_t> shown = ReadingOrder(locale).Of(names);
+        return Sorted(std::move(names), std::move(shown));
+    }));
+}
+
+void DirectoryLines::ShowSorted(kestrava::NameList names, std::vector<std::uint32_t> shown) {
+    const int first = FirstSubdirectoryRow();
+    sorting_ = false;
+    if (shown.empty()) {
+        return;
+    }
+    beginInsertRows({}, first, first + static_cast<int>(shown.size()) - 1);
+    names_ = std::move(names);
+    shown_ = std::move(shown);
+    endInsertRows();
 }
 
 std::string_view DirectoryLines::NameOfLine(int row) const {
@@ -77,13 +116,12 @@ QVariant DirectoryLines::data(const QModelIndex& index, int role) const {
     }
     const bool onPath = row < FirstSubdirectoryRow();
     if (IsErrorLine(row)) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(readError_));
+        const QString reason = SystemErrorText(readError_);
         switch (role) {
             case Qt::DisplayRole:
-                return QStringLiteral("(не удалось прочитать: %1)").arg(reason);
+                return tr("(не удалось прочитать: %1)").arg(reason);
             case Qt::ToolTipRole:
-                return QStringLiteral("Не удалось прочитать папку %1: %2")
-                    .arg(QFile::decodeName(directory_), reason);
+                return tr("Не удалось прочитать папку %1: %2").arg(Decoded(directory_), reason);
             case kDepthRole:
                 return FirstSubdirectoryRow();
             default:
@@ -95,7 +133,7 @@ QVariant DirectoryLines::data(const QModelIndex& index, int role) const {
             if (row == 0) {
                 return QStringLiteral("/");
             }
-            return onPath ? QFile::decodeName(path_[row - 1]) : Decoded(NameOfLine(row));
+            return onPath ? Decoded(path_[row - 1]) : Decoded(NameOfLine(row));
         case Qt::DecorationRole:
             return onPath ? openIcon_ : closedIcon_;
         case kDepthRole:

@@ -221,6 +221,10 @@ int DirectoryList::readError() const {
     return lines_->readError();
 }
 
+bool DirectoryList::sorting() const {
+    return lines_->sorting();
+}
+
 void DirectoryList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         OpenLine(currentRow());

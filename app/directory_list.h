@@ -63,6 +63,8 @@ public:
     // Why the current directory could not be read to its end (errno), else 0. The list then
     // ends with a greyed line that says so.
     int readError() const;
+    // Whether the subdirectories of a big directory are still being sorted, not shown yet.
+    bool sorting() const;
 
     // Each read from now on also counts the entries these masks accept (as CountMatchingFiles
     // does): a window showing the count reads a big directory once. The masks must outlive

@@ -1,16 +1,15 @@
 #include "preview_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "batch_rename.h"
+#include "decoded_name.h"
 #include "file_types.h"
 #include "preview_model.h"
 #include "window_language.h"
@@ -71,7 +70,7 @@ void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
                          std::span<const std::string_view> masks,
                          const kestrava::RunOptions& options) {
     directory_ = directory;
-    setWindowTitle(tr("Просмотр: %1").arg(QFile::decodeName(directory)));
+    setWindowTitle(tr("Просмотр: %1").arg(Decoded(directory)));
     readError_ = model->Load(fs, kestrava::DirectoryPath(directory.toStdString()), masks, options);
     ShowSummary();
 }
@@ -83,8 +82,7 @@ std::vector<std::string> PreviewDialog::LeftOut() const {
 void PreviewDialog::ShowSummary() {
     if (readError_ != 0) {
         summary->setText(tr("Не удалось прочитать папку %1: %2.")
-                             .arg(QFile::decodeName(directory_),
-                                  QString::fromLocal8Bit(std::strerror(readError_))));
+                             .arg(Decoded(directory_), SystemErrorText(readError_)));
     } else {
         summary->setText(tr("Будут переименованы: %1 из %2.")
                              .arg(FileCount(static_cast<qsizetype>(model->willBeRenamed())))

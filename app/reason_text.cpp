@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <cstring>
 
+#include "decoded_name.h"
+
 namespace {
 
 // The texts of this file, under one translation context.
@@ -40,7 +42,7 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
             return ReasonText::tr("новое имя было бы пустым, «.» или «..»");
         case Reason::SystemError:
             return ReasonText::tr("система отказала в переименовании (%1: %2)")
-                .arg(ErrnoName(entry.error), QString::fromLocal8Bit(std::strerror(entry.error)));
+                .arg(ErrnoName(entry.error), SystemErrorText(entry.error));
         case Reason::OwnJournal:
             return ReasonText::tr("это журнал самого переименования");
     }

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstring>
 
 #include "decoded_name.h"
 #include "window_language.h"
@@ -30,10 +29,6 @@ QString StartOf(const std::string& journalPath) {
     return start.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString ReasonText(const kestrava::UndoResult& result) {
     using kestrava::UndoReason;
     switch (result.reason) {
@@ -50,7 +45,7 @@ QString ReasonText(const kestrava::UndoResult& result) {
         case UndoReason::NoLongerThere:
             return UndoMessage::tr("файла нет ни под одним из двух имён");
         case UndoReason::SystemError:
-            return UndoMessage::tr("система отказала (%1)").arg(SystemText(result.error));
+            return UndoMessage::tr("система отказала (%1)").arg(SystemErrorText(result.error));
     }
     return {};
 }
@@ -72,7 +67,7 @@ QString ProblemLines(const kestrava::UndoReport& report) {
             lines << UndoMessage::tr(
                          "%1: пустую заглушку, оставленную переименованием, убрать "
                          "не удалось (%2)")
-                         .arg(Decoded(result.entry->newName), SystemText(result.error));
+                         .arg(Decoded(result.entry->newName), SystemErrorText(result.error));
         } else {
             lines << QStringLiteral("%1 → %2: %3")
                          .arg(Decoded(result.entry->newName), Decoded(result.entry->oldName),
@@ -107,7 +102,7 @@ ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::
         return {QMessageBox::Warning,
                 UndoMessage::tr("Warning"),
                 UndoMessage::tr("Не удалось открыть папку %1: %2.\nНи одно имя не возвращено.")
-                    .arg(Decoded(journal.directory), SystemText(report.directoryError)),
+                    .arg(Decoded(journal.directory), SystemErrorText(report.directoryError)),
                 {}};
     }
     const auto total = [&report](UndoOutcome outcome) {
@@ -142,7 +137,7 @@ ClosingMessage DescribeRefusedJournal(const std::string& journalPath,
         case JournalProblem::None:
             break;
         case JournalProblem::SystemError:
-            why = UndoMessage::tr("его не удалось прочитать (%1)").arg(SystemText(read.error));
+            why = UndoMessage::tr("его не удалось прочитать (%1)").arg(SystemErrorText(read.error));
             break;
         case JournalProblem::NotAJournal:
             why = UndoMessage::tr(

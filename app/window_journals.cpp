@@ -1,10 +1,9 @@
 #include "window_journals.h"
 
-#include <QFile>
 #include <QPushButton>
-#include <cstring>
 
 #include "closing_message.h"
+#include "decoded_name.h"
 #include "undo.h"
 #include "undo_message.h"
 
@@ -29,13 +28,13 @@ bool WindowJournals::Begin(const QByteArray& directory, kestrava::JournalWriter&
         return true;
     }
     QMessageBox question;
-    Fill(question, {QMessageBox::Warning,
-                    tr("Warning"),
-                    tr("Не удалось записать журнал в папку %1: %2.\n\nБез журнала прежние имена "
-                       "нельзя будет вернуть. Переименовать без возможности вернуть имена?")
-                        .arg(QFile::decodeName(QByteArray::fromStdString(store_.directory())),
-                             QString::fromLocal8Bit(std::strerror(error))),
-                    {}});
+    Fill(question,
+         {QMessageBox::Warning,
+          tr("Warning"),
+          tr("Не удалось записать журнал в папку %1: %2.\n\nБез журнала прежние имена "
+             "нельзя будет вернуть. Переименовать без возможности вернуть имена?")
+              .arg(Decoded(QByteArray::fromStdString(store_.directory())), SystemErrorText(error)),
+          {}});
     QPushButton* anyway =
         question.addButton(tr("Переименовать без журнала"), QMessageBox::AcceptRole);
     QPushButton* no = question.addButton(tr("Не переименовывать"), QMessageBox::RejectRole);

@@ -61,6 +61,12 @@ bool RewritesTerminal(char32_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+// Characters that show as nothing, so that two names that look alike may differ by them: zero
+// width spaces and joiners, the word joiner and invisible operators, the byte order mark.
+bool Invisible(char32_t c) {
+    return (c >= 0x200B && c <= 0x200D) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
 void AppendFormatted(std::string& out, const char* format, unsigned value) {
     char buffer[16];
     const int length = std::snprintf(buffer, sizeof buffer, format, value);
@@ -83,7 +89,7 @@ std::string EscapeForTerminal(std::string_view name) {
             out += "\\\\";
         } else if (c.value < 0x20 || c.value == 0x7F) {
             AppendFormatted(out, "\\x%02X", static_cast<unsigned>(c.value));
-        } else if (RewritesTerminal(c.value)) {
+        } else if (RewritesTerminal(c.value) || Invisible(c.value)) {
             AppendFormatted(out, "\\u{%04X}", static_cast<unsigned>(c.value));
         } else {
             out.append(name.substr(pos, c.length));

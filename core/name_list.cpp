@@ -11,11 +11,6 @@ void NameList::Add(std::string_view name) {
     bytes_.push_back('\0');
 }
 
-void NameList::Clear() {
-    bytes_.clear();
-    ends_.clear();
-}
-
 std::string_view NameList::operator[](std::size_t index) const {
     const std::size_t start = Start(index);
     return {bytes_.data() + start, ends_[index] - start};

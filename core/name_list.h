@@ -12,7 +12,6 @@ namespace kestrava {
 class NameList {
 public:
     void Add(std::string_view name);
-    void Clear();
     // Orders the names by their bytes (unsigned), as memcmp does.
     void SortByBytes();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every C++ file follows .clang-format, then builds and
 # tests twice: a release build (warnings are errors) and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build. Every test runs through CTest.
+# UndefinedBehaviorSanitizer build, then the window's tests once more under ThreadSanitizer.
+# Every test runs through CTest.
 # Then the fuzz targets run for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,12 @@ for preset in release asan; do
     cmake --build --preset "$preset" -j 2
     ctest --preset "$preset"
 done
+
+# The window's threads (the run, the late sort of a big directory) under ThreadSanitizer.
+echo "== tsan =="
+cmake --preset tsan -G Ninja
+cmake --build --preset tsan -j 2
+ctest --preset tsan
 
 # The fuzz targets, built with clang-14 and run for a bounded time each (default 60 s).
 echo "== fuzz =="

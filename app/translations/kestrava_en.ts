@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>DirectoryLines</name>
+    <message>
+        <source>(не удалось прочитать: %1)</source>
+        <translation>(could not be read: %1)</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папку %1: %2</source>
+        <translation>Could not read the folder %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>FileCount</name>
     <message numerus="yes">
         <source>%n файлов</source>
@@ -334,6 +345,14 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
         <translation>Leading digits that the file&apos;s title or artist tag names are kept</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>

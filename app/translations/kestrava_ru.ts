@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>DirectoryLines</name>
+    <message>
+        <source>(не удалось прочитать: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папку %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileCount</name>
     <message numerus="yes">
         <source>%n файлов</source>
@@ -333,6 +344,14 @@
     </message>
     <message>
         <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

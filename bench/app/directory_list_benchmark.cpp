@@ -87,6 +87,9 @@ void MoveThroughWindow(benchmark::State& state, bool enter) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
         form.DirectoryListBox1->SetDirectory(enter ? many : parent);
+        while (form.DirectoryListBox1->sorting()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         form.repaint();
     }
     state.counters["lines"] = form.DirectoryListBox1->count();

@@ -14,8 +14,10 @@
 
 #include "Unit1.h"
 #include "temp_directory.h"
+#include "window_fixture.h"
 #include "window_language.h"
 
+using kestrava::testing::OpenWindow;
 using kestrava::testing::TempDirectory;
 
 namespace {
@@ -39,24 +41,24 @@ QString Heard(QAccessibleInterface* control) {
 // Form1 opened in a directory of two mp3 files.
 class NamedWindow {
 public:
-    NamedWindow() {
-        directory.AddFile("01 - Intro.mp3");
-        directory.AddFile("02 - Rain.mp3");
-        if (::chdir(directory.path().c_str()) != 0) {
-            qFatal("cannot enter %s", directory.path().c_str());
-        }
-        form = std::make_unique<TForm1>();
-        form->show();
-    }
+    NamedWindow() : window(WithTwoFiles(directory)) {}
     ~NamedWindow() { static_cast<void>(::chdir("/")); }
 
     QAccessibleInterface* Of(const char* objectName) const {
-        QWidget* widget = form->findChild<QWidget*>(QString::fromLatin1(objectName));
+        QWidget* widget = form.findChild<QWidget*>(QString::fromLatin1(objectName));
         return widget == nullptr ? nullptr : QAccessible::queryAccessibleInterface(widget);
     }
 
     TempDirectory directory;
-    std::unique_ptr<TForm1> form;
+    OpenWindow window;
+    TForm1& form = window.form;
+
+private:
+    static const std::string& WithTwoFiles(TempDirectory& directory) {
+        directory.AddFile("01 - Intro.mp3");
+        directory.AddFile("02 - Rain.mp3");
+        return directory.path();
+    }
 };
 
 }  // namespace
@@ -120,7 +122,7 @@ private slots:
     // later without a name fails here.
     void everyControlIsNamedInRussian() {
         NamedWindow window;
-        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.form.get());
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window.form);
         QVERIFY(root != nullptr);
         QList<QAccessibleInterface*> pending{root};
         int controls = 0;
@@ -128,7 +130,7 @@ private slots:
             QAccessibleInterface* node = pending.takeFirst();
             const auto* widget = qobject_cast<const QWidget*>(node->object());
             // Lines, cells and the parts of a control belong to that control and speak its items.
-            if (widget == nullptr || widget->window() != window.form.get()) {
+            if (widget == nullptr || widget->window() != &window.form) {
                 continue;
             }
             for (int child = 0; child < node->childCount(); ++child) {
@@ -151,7 +153,7 @@ private slots:
     void countNameFollowsTheType() {
         NamedWindow window;
         window.directory.AddFile("notes.txt");
-        window.form->ComboBox1->setEditText(QStringLiteral("все файлы"));
+        window.form.ComboBox1->setEditText(QStringLiteral("все файлы"));
         QCOMPARE(window.Of("Label2")->text(QAccessible::Name),
                  QStringLiteral("Число файлов выбранного типа: 3"));
     }

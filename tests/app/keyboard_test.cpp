@@ -22,9 +22,11 @@
 #include "temp_directory.h"
 #include "url_catcher.h"
 #include "volume_picker.h"
+#include "window_fixture.h"
 #include "window_language.h"
 #include "window_settings.h"
 
+using kestrava::testing::OpenWindow;
 using kestrava::testing::TempDirectory;
 
 namespace {
@@ -39,14 +41,9 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 // Form1, shown and active, opened in a directory; each closing box is answered with a key.
 class KeyboardWindow {
 public:
-    explicit KeyboardWindow(const std::string& directory) {
-        if (::chdir(directory.c_str()) != 0) {
-            qFatal("cannot enter %s", directory.c_str());
-        }
-        form = std::make_unique<TForm1>();
-        form->SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
-        form->show();
-        form->activateWindow();
+    explicit KeyboardWindow(const std::string& directory) : window(directory) {
+        form.SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
+        form.activateWindow();
     }
 
     // The key that answers the next closing box.
@@ -54,7 +51,8 @@ public:
     // How each box went: its text, and whether the key closed it.
     QStringList texts;
     int closedByKey = 0;
-    std::unique_ptr<TForm1> form;
+    OpenWindow window;
+    TForm1& form = window.form;
 
 private:
     // The box runs modally, as for a person; the key reaches whatever in it has the focus. A box
@@ -91,7 +89,7 @@ private slots:
         TempDirectory directory;
         directory.AddFile("01 - Intro.mp3");
         KeyboardWindow window(directory.path());
-        TForm1& form = *window.form;
+        TForm1& form = window.form;
         QVERIFY(QTest::qWaitForWindowActive(&form));
         const QList<QWidget*> expected{
             form.DriveComboBox1, form.DirectoryListBox1, form.Button1, form.ComboBox1,
@@ -130,7 +128,7 @@ private slots:
         directory.AddFile("Album/02_Rain%20Song.ogg");
         directory.AddFile("Album/notes.txt");
         KeyboardWindow window(directory.path());
-        TForm1& form = *window.form;
+        TForm1& form = window.form;
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY2(!form.Button1->isEnabled(), "no mp3 here: nothing to start");
 
@@ -193,7 +191,7 @@ private slots:
     void linkOpensWithEnter() {
         TempDirectory directory;
         KeyboardWindow window(directory.path());
-        TForm1& form = *window.form;
+        TForm1& form = window.form;
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Press(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), form.Label1);

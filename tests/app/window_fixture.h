@@ -1,21 +1,25 @@
-// Form1 opened in a directory, with a state directory of its own for the journals of its runs,
-// and every box and dialog it shows recorded and answered by the test instead of a person.
+// Form1 opened in a directory, as every window test opens it: every box and dialog it shows
+// recorded and answered by the test instead of a person, and the directory list driven as a
+// mouse would drive it.
 #pragma once
 
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Unit1.h"
+#include "directory_list.h"
 
 namespace kestrava::testing {
 
@@ -34,8 +38,8 @@ struct ShownBox {
 class OpenWindow {
 public:
     // The window starts in the process's current directory and keeps its journals under
-    // `stateHome` (as $XDG_STATE_HOME).
-    OpenWindow(const std::string& directory, const std::string& stateHome)
+    // `stateHome` (as $XDG_STATE_HOME; empty: where the environment already says).
+    explicit OpenWindow(const std::string& directory, const std::string& stateHome = {})
         : entered(Enter(directory, stateHome)) {
         form.SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
         form.SetDialogPresenter([this](QDialog& dialog) {
@@ -61,6 +65,30 @@ public:
         }
     }
     QString Count() const { return form.Label2->text(); }
+    QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
+    void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
+
+    // The line of the directory list that shows `text`, or -1.
+    int LineOf(const QString& text) const {
+        const DirectoryList* list = form.DirectoryListBox1;
+        for (int line = 0; line < list->count(); ++line) {
+            if (list->TextOfLine(line) == text) {
+                return line;
+            }
+        }
+        return -1;
+    }
+    void Click(int line) {
+        QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {}, CentreOf(line));
+    }
+    // What the window system sends for a double-click: press, release, double-click, release.
+    void DoubleClick(int line) {
+        QWidget* viewport = form.DirectoryListBox1->viewport();
+        const QPoint centre = CentreOf(line);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+    }
 
     // Captions of the buttons to press in the boxes to come, one per box; a box beyond the
     // list, or answered "", is closed as Esc would close it.
@@ -75,11 +103,20 @@ public:
 
 private:
     static bool Enter(const std::string& directory, const std::string& stateHome) {
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome));
+        if (!stateHome.empty()) {
+            qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome));
+        }
         if (::chdir(directory.c_str()) != 0) {
             qFatal("cannot enter %s", directory.c_str());
         }
         return true;
+    }
+
+    QPoint CentreOf(int line) const {
+        DirectoryList* list = form.DirectoryListBox1;
+        const QModelIndex index = list->model()->index(line, 0);
+        list->scrollTo(index);
+        return list->visualRect(index).center();
     }
 
     // The caption without its shortcut marker ("&Да" is "Да").

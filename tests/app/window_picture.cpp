@@ -16,6 +16,7 @@
 #include "link_label.h"
 #include "preview_dialog.h"
 #include "temp_directory.h"
+#include "window_fixture.h"
 #include "window_language.h"
 
 class WindowPicture : public QObject {
@@ -33,10 +34,9 @@ private slots:
         for (const char* name : {"Demos", "Live 1999", "Бонус"}) {
             directory.AddDirectory(name);
         }
-        QVERIFY(::chdir(directory.path().c_str()) == 0);
-        TForm1 form;
+        kestrava::testing::OpenWindow window(directory.path());
+        TForm1& form = window.form;
         form.ProgressBar1->setValue(40);
-        form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QImage picture = form.grab().toImage();
         QCOMPARE(picture.size() / picture.devicePixelRatio(), QSize(286, 371));

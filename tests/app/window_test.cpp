@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QThreadPool>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "Unit1.h"
 #include "batch_rename.h"
+#include "directory_lines.h"
 #include "directory_list.h"
 #include "gated_file_system.h"
 #include "holding_progress_bar.h"
@@ -25,91 +27,17 @@
 #include "temp_directory.h"
 #include "url_catcher.h"
 #include "volume_picker.h"
+#include "window_fixture.h"
 #include "window_language.h"
 #include "window_settings.h"
 
 using kestrava::testing::Describe;
+using kestrava::testing::OpenWindow;
+using kestrava::testing::ShownBox;
 using kestrava::testing::TempDirectory;
 using Names = std::set<std::string>;
 
 namespace {
-
-// What the closing box showed.
-struct ShownBox {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    QString details;
-    QMessageBox::StandardButtons buttons;
-};
-
-// Form1 opened in a directory, its boxes recorded instead of shown; a box that asks gets
-// `answer`.
-class OpenWindow {
-public:
-    explicit OpenWindow(const std::string& directory) : entered(Enter(directory)) {
-        form.SetBoxPresenter([this](QMessageBox& box) {
-            boxes.push_back({box.icon(), box.windowTitle(), box.text(), box.detailedText(),
-                             box.standardButtons()});
-            if (QAbstractButton* button = box.button(answer)) {
-                button->click();
-            }
-        });
-        form.show();
-    }
-
-    // The line of the directory list that shows `text`, or -1.
-    int LineOf(const QString& text) const {
-        const DirectoryList* list = form.DirectoryListBox1;
-        for (int line = 0; line < list->count(); ++line) {
-            if (list->TextOfLine(line) == text) {
-                return line;
-            }
-        }
-        return -1;
-    }
-    QPoint CentreOf(int line) const {
-        DirectoryList* list = form.DirectoryListBox1;
-        const QModelIndex index = list->model()->index(line, 0);
-        list->scrollTo(index);
-        return list->visualRect(index).center();
-    }
-    void Click(int line) {
-        QTest::mouseClick(form.DirectoryListBox1->viewport(), Qt::LeftButton, {}, CentreOf(line));
-    }
-    // What the window system sends for a double-click: press, release, double-click, release.
-    void DoubleClick(int line) {
-        QWidget* viewport = form.DirectoryListBox1->viewport();
-        const QPoint centre = CentreOf(line);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
-    }
-    void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
-    // Presses the start button and waits for the run to end (the closing box shown).
-    void PressStart() {
-        QSignalSpy finished(&form, &TForm1::runFinished);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        if (form.running() && !finished.wait(20000)) {
-            qFatal("the run did not end");
-        }
-    }
-    QString Count() const { return form.Label2->text(); }
-    QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
-
-    // The window starts in the process's current directory.
-    static bool Enter(const std::string& directory) {
-        if (::chdir(directory.c_str()) != 0) {
-            qFatal("cannot enter %s", directory.c_str());
-        }
-        return true;
-    }
-
-    bool entered;
-    TForm1 form;
-    std::vector<ShownBox> boxes;
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-};
 
 QByteArray Bytes(const std::string& text) {
     return QByteArray::fromStdString(text);
@@ -252,22 +180,30 @@ private slots:
     }
 
     // Many subdirectories, made in no particular order, are listed as a person reads them, and
-    // one far down the list opens as any other.
+    // one far down the list opens as any other. So many that the sort takes a while are shown
+    // a moment after the path, sorted all the same.
+    void manySubdirectoriesSortedAndOpened_data() {
+        QTest::addColumn<int>("artists");
+        QTest::newRow("sorted at once") << 500;
+        QTest::newRow("sorted on another thread")
+            << static_cast<int>(DirectoryLines::kSortedAtOnce) + 500;
+    }
     void manySubdirectoriesSortedAndOpened() {
-        constexpr int kArtists = 500;
+        QFETCH(int, artists);
         TempDirectory directory;
-        for (int i = kArtists; i >= 1; i -= 2) {
+        for (int i = artists; i >= 1; i -= 2) {
             directory.AddDirectory("Artist " + std::to_string(i));
         }
-        for (int i = 1; i <= kArtists; i += 2) {
+        for (int i = 1; i <= artists; i += 2) {
             directory.AddDirectory("artist " + std::to_string(i));
         }
         directory.AddFile("artist 499/01 a.mp3");
         OpenWindow window(directory.path());
         const DirectoryList* list = window.form.DirectoryListBox1;
         const int first = list->CurrentDirectoryRow() + 1;
-        QCOMPARE(list->count(), first + kArtists);
-        for (int i = 1; i <= kArtists; ++i) {
+        QTRY_VERIFY(!list->sorting());
+        QCOMPARE(list->count(), first + artists);
+        for (int i = 1; i <= artists; ++i) {
             const QString expected =
                 QStringLiteral("%1 %2").arg(i % 2 ? "artist" : "Artist").arg(i);
             QCOMPARE(list->TextOfLine(first + i - 1), expected);
@@ -276,6 +212,26 @@ private slots:
         QCOMPARE(window.Directory(), Bytes(directory.PathOf("artist 499")));
         QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
+    }
+
+    // The list moves on while a big directory's subdirectories are being sorted: their lines,
+    // once sorted, never show up under the directory moved to.
+    void lateSortOfDirectoryLeftIsDropped() {
+        TempDirectory directory;
+        for (std::size_t i = 0; i <= DirectoryLines::kSortedAtOnce; ++i) {
+            directory.AddDirectory("Album " + std::to_string(i));
+        }
+        directory.AddDirectory("Album 7/CD1");
+        OpenWindow window(directory.path());
+        DirectoryList* list = window.form.DirectoryListBox1;
+        QVERIFY(list->sorting());
+        QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
+        list->SetDirectory(Bytes(directory.PathOf("Album 7")));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!list->sorting());
+        QCOMPARE(list->count(), list->CurrentDirectoryRow() + 2);
+        QCOMPARE(list->TextOfLine(list->CurrentDirectoryRow() + 1), QStringLiteral("CD1"));
     }
 
     // The directory shown is removed (as when its stick is pulled out): opening the volume
@@ -345,7 +301,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Готово!!!"));
         QCOMPARE(box.title, QStringLiteral("Information"));
         QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.defaultButton, QStringLiteral("OK"));
         QVERIFY(box.details.isEmpty());
         QCOMPARE(window.form.ProgressBar1->maximum(), 3);
         QCOMPARE(window.form.ProgressBar1->value(), 3);
@@ -566,7 +522,7 @@ private slots:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QTRY_COMPARE(fs.asked(), 1);
 
-        window.answer = QMessageBox::No;
+        window.answers = {QStringLiteral("Нет")};
         QVERIFY(!form.close());
         QCOMPARE(window.boxes.size(), std::size_t{1});
         QCOMPARE(window.boxes.back().icon, QMessageBox::Question);
@@ -577,7 +533,7 @@ private slots:
         QTRY_COMPARE(fs.asked(), 2);
         QVERIFY(form.running());
 
-        window.answer = QMessageBox::Yes;
+        window.answers = {QStringLiteral("Да")};
         QVERIFY(!form.close());
         QCOMPARE(window.boxes.size(), std::size_t{2});
         fs.Allow(1);

@@ -48,6 +48,12 @@ const EscapeCase kEscapeCases[] = {
      "\\u{202E}gnp.\\u{2066}x\\u{2069}"},
     {"MarksLeftRightAndArabic", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u{200E}\\u{200F}\\u{061C}"},
     {"LineAndParagraphSeparators", "\xE2\x80\xA8\xE2\x80\xA9", "\\u{2028}\\u{2029}"},
+    // Zero width space, joiners, word joiner, invisible plus and the byte order mark: two names
+    // that look alike must not print alike. The neighbours just outside those ranges print as is.
+    {"InvisibleCharacters",
+     "a\xE2\x80\x8B\xE2\x80\x8D\xE2\x81\xA0\xE2\x81\xA4\xEF\xBB\xBF"
+     "b\xE2\x80\x8A\xE2\x81\x9F",
+     "a\\u{200B}\\u{200D}\\u{2060}\\u{2064}\\u{FEFF}b\xE2\x80\x8A\xE2\x81\x9F"},
     {"LatinOneByte", "caf\xE9", "caf\\xE9"},
     {"OverlongSlash", "\xC0\xAF", "\\xC0\\xAF"},
     {"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
