@@ -19,7 +19,10 @@ for preset in release asan; do
     ctest --preset "$preset"
 done
 
-# The window's threads (the run, the late sort of a big directory) under ThreadSanitizer.
+# The window's threads (the run, the late sort of a big directory) under ThreadSanitizer. Qt's
+# libraries are not built with it, so their own locks are invisible to it: the preset has it
+# ignore accesses made inside them (ignore_noninstrumented_modules) and watch ours. The undo
+# tests start the command line, a fork after threads exist (die_after_fork=0).
 echo "== tsan =="
 cmake --preset tsan -G Ninja
 cmake --build --preset tsan -j 2
