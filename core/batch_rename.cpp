@@ -9,29 +9,12 @@
 
 #include "directory_search.h"
 #include "file_types.h"
-#include "name_cleaning.h"
 #include "no_replace_rename.h"
-#include "tag_aware_cleaning.h"
+#include "rename_plan.h"
 #include "tag_reading.h"
 
 namespace kestrava {
 namespace {
-
-bool StartsWithDot(std::string_view name) {
-    return !name.empty() && name.front() == '.';
-}
-
-// What becomes of an entry before any rename is asked for.
-Reason RefusalBeforeRename(std::string_view name, std::string_view newName) {
-    if (newName.empty() || IsDotOrDotDot(newName)) {
-        return Reason::UnusableName;
-    }
-    // A leading dot hides an entry here; cleaning must not hide what was visible.
-    if (StartsWithDot(newName) && !StartsWithDot(name)) {
-        return Reason::WouldBeHidden;
-    }
-    return Reason::None;
-}
 
 // The progress bar as the run sees it: the position never leaves 0..maximum.
 class Progress {
@@ -51,21 +34,6 @@ private:
     RunObserver& observer_;
     std::size_t maximum_ = 0;
     std::size_t position_ = 0;
-};
-
-// The names the user chose to leave alone, sorted once so that each look-up is a binary search.
-class LeftOutNames {
-public:
-    explicit LeftOutNames(const std::vector<std::string>& names)
-        : names_(names.begin(), names.end()) {
-        std::sort(names_.begin(), names_.end());
-    }
-    bool Contains(std::string_view name) const {
-        return std::binary_search(names_.begin(), names_.end(), name);
-    }
-
-private:
-    std::vector<std::string_view> names_;
 };
 
 // The entries this run has met that a later mask may meet again: however many masks accept an
@@ -126,20 +94,106 @@ private:
     PlaceholderLog* log_;
 };
 
+// One mask's turn in the run: its entries read, planned, and the plan carried out.
 struct MaskRun {
     FileSystem& fs;
     int handle;
-    bool replaceEscapedSpaces;
+    const PlanChoices& choices;
     const TagSource* tags;
-    const LeftOutNames& leftOut;
-    // The name of this run's journal in the directory; empty when it is not one of its entries.
-    std::string_view ownJournal;
     RunObserver& observer;
     Progress& progress;
     RunReport& report;
     MetEntries& met;
-    std::vector<Mask> laterMasks;  // the masks after the current one
     RunPlaceholders& placeholders;
+    std::vector<Mask> laterMasks;  // the masks after the current one
+
+    void Run(std::string_view mask) {
+        NameList entries;
+        if (const int error = SearchDirectory(fs, handle, mask, entries); error != 0) {
+            // Renaming from a partial list would silently leave entries out.
+            report.SetDirectoryError(error);
+            if (!report.stopped()) {
+                progress.SetMaximum(0);
+            }
+            return;
+        }
+        if (!met.empty()) {
+            DropEntriesMetBefore(entries);
+        }
+        entries.SortByBytes();
+        // A mask the run does not get to is only listed: no tags read, no progress shown.
+        const bool stoppedBefore = report.stopped();
+        std::vector<EntryTags> tagsRead;
+        if (tags != nullptr && !stoppedBefore) {
+            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries));
+        }
+        FolderPlan plan = PlanFolder(std::move(entries), choices, tagsRead);
+        if (!stoppedBefore) {
+            progress.SetMaximum(plan.names.size());
+        }
+        if (plan.names.empty()) {
+            return;
+        }
+        std::vector<RunReport::Result> results;
+        if (stoppedBefore || Stopped()) {
+            results.assign(plan.names.size(), {Outcome::NotReached, Reason::None, 0});
+        } else {
+            results = CarryOut(plan);
+        }
+        Report(std::move(plan), std::move(results));
+    }
+
+    // Asks for each planned rename in turn, the plan first told to the observer (the journal).
+    std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
+        const std::vector<PlannedRename> renames = plan.Renames();
+        const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
+        std::vector<RunReport::Result> results;
+        results.reserve(plan.names.size());
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            // The first entry's question was asked before the plan.
+            if (i > 0 && Stopped()) {
+                results.push_back({Outcome::NotReached, Reason::None, 0});
+                continue;
+            }
+            progress.Advance();
+            results.push_back(CarryOutOne(plan, i, cancelled));
+        }
+        return results;
+    }
+
+    RunReport::Result CarryOutOne(const FolderPlan& plan, std::size_t i, int cancelled) {
+        const PlannedEntry& planned = plan.entries[i];
+        switch (planned.decision) {
+            case Decision::AlreadyClean:
+                return {Outcome::AlreadyClean, Reason::None, 0};
+            case Decision::Refused:
+                return {Outcome::NotRenamed, planned.reason, 0};
+            case Decision::LeftOut:
+                return {Outcome::LeftOut, planned.reason, 0};
+            case Decision::Rename:
+                break;
+        }
+        if (cancelled != 0) {
+            return {Outcome::NotRenamed, Reason::SystemError, cancelled};
+        }
+        const int error = RenameWithoutReplacing(fs, handle, plan.names.c_str(i),
+                                                 plan.newNames.c_str(i), &placeholders);
+        if (error == 0) {
+            return {Outcome::Renamed, Reason::None, 0};
+        }
+        if (error == EEXIST) {
+            return {Outcome::NotRenamed, Reason::TargetExists, 0};
+        }
+        return {Outcome::NotRenamed, Reason::SystemError, error};
+    }
+
+    // Asks the observer until it answers yes once; from then on the run is stopped.
+    bool Stopped() {
+        if (!report.stopped() && observer.StopRequested()) {
+            report.SetStopped();
+        }
+        return report.stopped();
+    }
 
     // Leaves out the entries an earlier mask already met.
     void DropEntriesMetBefore(NameList& entries) {
@@ -156,169 +210,31 @@ struct MaskRun {
         entries = std::move(fresh);
     }
 
+    void Report(FolderPlan plan, std::vector<RunReport::Result> results) {
+        RememberForLaterMasks(plan, results);
+        report.AddAll(std::move(plan.names), std::move(plan.newNames), std::move(results),
+                      std::move(plan.keptBy));
+    }
+
     // Remembers each entry whose name after this mask (the new one if renamed) a later mask
     // accepts.
-    void RememberForLaterMasks(const NameList& entries, const NameList& newNames,
+    void RememberForLaterMasks(const FolderPlan& plan,
                                const std::vector<RunReport::Result>& results) {
         if (laterMasks.empty()) {
             return;
         }
         FileIdentity identity;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
             const bool renamed = results[i].outcome == Outcome::Renamed;
-            const std::string_view name = renamed ? newNames[i] : entries[i];
+            const NameList& names = renamed ? plan.newNames : plan.names;
+            const std::string_view name = names[i];
             const bool later = std::any_of(laterMasks.begin(), laterMasks.end(),
                                            [&](const Mask& mask) { return mask.Accepts(name); });
             if (later) {
-                const bool read =
-                    fs.Stat(handle, renamed ? newNames.c_str(i) : entries.c_str(i), identity) == 0;
+                const bool read = fs.Stat(handle, names.c_str(i), identity) == 0;
                 met.Add(std::string(name), read ? &identity : nullptr);
             }
         }
-    }
-
-    void Report(NameList entries, NameList newNames, std::vector<RunReport::Result> results,
-                std::vector<KeptBy> keptBy) {
-        RememberForLaterMasks(entries, newNames, results);
-        report.AddAll(std::move(entries), std::move(newNames), std::move(results),
-                      std::move(keptBy));
-    }
-
-    // Asks the observer until it answers yes once; from then on the run is stopped.
-    bool Stopped() {
-        if (!report.stopped() && observer.StopRequested()) {
-            report.SetStopped();
-        }
-        return report.stopped();
-    }
-
-    void Run(std::string_view mask) {
-        NameList entries;
-        if (const int error = SearchDirectory(fs, handle, mask, entries); error != 0) {
-            // Renaming from a partial list would silently leave entries out.
-            report.SetDirectoryError(error);
-            if (!report.stopped()) {
-                progress.SetMaximum(0);
-            }
-            return;
-        }
-        if (!met.empty()) {
-            DropEntriesMetBefore(entries);
-        }
-        entries.SortByBytes();
-
-        NameList newNames;
-        std::string newName;
-        std::vector<bool> chosenToLeave(entries.size());
-        std::vector<KeptBy> keptBy;
-        // Tags are read only for a mask the run gets to.
-        if (tags != nullptr && !report.stopped()) {
-            keptBy = NameKeepingTags(entries, newNames);
-        } else {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                CleanFileName(entries[i], replaceEscapedSpaces, newName);
-                newNames.Add(newName);
-            }
-        }
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            chosenToLeave[i] = leftOut.Contains(entries[i]) || entries[i] == ownJournal;
-        }
-        std::vector<RunReport::Result> results;
-        results.reserve(entries.size());
-        // A mask the run does not get to is only listed; its progress is never shown.
-        const bool stoppedBefore = report.stopped();
-        if (!stoppedBefore) {
-            progress.SetMaximum(entries.size());
-        }
-        if (entries.empty()) {
-            return;
-        }
-        if (stoppedBefore || Stopped()) {
-            results.assign(entries.size(), {Outcome::NotReached, Reason::None, 0});
-            Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
-            return;
-        }
-
-        const auto asked = [&](std::size_t i) {
-            return !chosenToLeave[i] && entries[i] != newNames[i] &&
-                   RefusalBeforeRename(entries[i], newNames[i]) == Reason::None;
-        };
-        std::size_t planned = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            planned += asked(i) ? 1 : 0;
-        }
-        std::vector<PlannedRename> plan;
-        plan.reserve(planned);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (asked(i)) {
-                plan.push_back({entries[i], newNames[i]});
-            }
-        }
-        const int cancelled = plan.empty() ? 0 : observer.BeforeRenames(fs, handle, plan);
-
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            // The first entry's question was asked before the plan.
-            if (i > 0 && Stopped()) {
-                results.push_back({Outcome::NotReached, Reason::None, 0});
-                continue;
-            }
-            progress.Advance();
-            if (chosenToLeave[i]) {
-                const bool journal = entries[i] == ownJournal;
-                results.push_back(
-                    {Outcome::LeftOut, journal ? Reason::OwnJournal : Reason::None, 0});
-                continue;
-            }
-            results.push_back(
-                RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
-        }
-        Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
-    }
-
-    // The new names when tags may keep digits: only names the default rule would strip are
-    // worth a look at their tags, and those are all read at once.
-    std::vector<KeptBy> NameKeepingTags(const NameList& entries, NameList& newNames) {
-        std::vector<std::size_t> stripped;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (StripChars.find(entries[i].front()) != std::string_view::npos) {
-                stripped.push_back(i);
-            }
-        }
-        const std::vector<EntryTags> tagsRead = ReadTagsOf(*tags, entries, stripped);
-        std::vector<KeptBy> keptBy(entries.size(), KeptBy::None);
-        std::string newName;
-        std::size_t next = 0;  // the first of `stripped` not yet named
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (next < stripped.size() && stripped[next] == i) {
-                keptBy[i] = CleanFileNameKeepingTags(entries[i], tagsRead[next++],
-                                                     replaceEscapedSpaces, newName);
-            } else {
-                CleanFileName(entries[i], replaceEscapedSpaces, newName);
-            }
-            newNames.Add(newName);
-        }
-        return keptBy;
-    }
-
-    RunReport::Result RenameOne(std::string_view name, const char* cName, std::string_view newName,
-                                const char* cNewName, int cancelled) {
-        if (name == newName) {
-            return {Outcome::AlreadyClean, Reason::None, 0};
-        }
-        if (const Reason refusal = RefusalBeforeRename(name, newName); refusal != Reason::None) {
-            return {Outcome::NotRenamed, refusal, 0};
-        }
-        if (cancelled != 0) {
-            return {Outcome::NotRenamed, Reason::SystemError, cancelled};
-        }
-        const int error = RenameWithoutReplacing(fs, handle, cName, cNewName, &placeholders);
-        if (error == 0) {
-            return {Outcome::Renamed, Reason::None, 0};
-        }
-        if (error == EEXIST) {
-            return {Outcome::NotRenamed, Reason::TargetExists, 0};
-        }
-        return {Outcome::NotRenamed, Reason::SystemError, error};
     }
 };
 
@@ -355,13 +271,22 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         ~Closer() { fs.CloseDirectory(handle); }
     } closer{fs, handle};
     const LeftOutNames leftOut(options.leftOut);
-    MetEntries met;
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
+    const PlanChoices choices{.replaceEscapedSpaces = options.replaceEscapedSpaces,
+                              .leftOut = &leftOut,
+                              .ownJournal = ownJournal};
+    MetEntries met;
     RunPlaceholders placeholders(met, observer.Placeholders());
-    MaskRun run{fs,           handle,   options.replaceEscapedSpaces,
-                options.tags, leftOut,  ownJournal,
-                observer,     progress, report,
-                met,          {},       placeholders};
+    MaskRun run{.fs = fs,
+                .handle = handle,
+                .choices = choices,
+                .tags = options.tags,
+                .observer = observer,
+                .progress = progress,
+                .report = report,
+                .met = met,
+                .placeholders = placeholders,
+                .laterMasks = {}};
     for (std::size_t m = 0; m < masks.size(); ++m) {
         if (masks[m].empty()) {
             continue;
