@@ -335,6 +335,14 @@ The name at hand is finished; the others stay as they are.</translation>
         <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
         <translation>Leading digits that the file&apos;s title or artist tag names are kept</translation>
     </message>
+    <message>
+        <source>Папку можно перетащить на окно, и оно откроет её; аудиофайл открывает свою папку</source>
+        <translation>Drop a folder on the window to open it; an audio file opens its folder</translation>
+    </message>
+    <message>
+        <source>Папку %1 не открыть: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <translation>Cannot open the folder %1: %2. Opened the folder the program was started from: %3.</translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>

@@ -335,6 +335,14 @@
         <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Папку можно перетащить на окно, и оно откроет её; аудиофайл открывает свою папку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папку %1 не открыть: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>

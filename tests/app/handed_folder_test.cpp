@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -222,6 +223,17 @@ private slots:
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), music.Url(kLegacyName).toEncoded() + "\r\n");
         QCOMPARE(DroppedFolder(data.urls()), music.Path(kLegacyName));
+    }
+
+    // A screen reader tells what a drop does, as the window's own description.
+    void dropIsDescribed() {
+        Music music;
+        HandedWindow window({});
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(&window.form);
+        QVERIFY(described != nullptr);
+        QCOMPARE(described->text(QAccessible::Description),
+                 QStringLiteral("Папку можно перетащить на окно, и оно откроет её; аудиофайл "
+                                "открывает свою папку"));
     }
 
     void commandLine_data() {
