@@ -244,7 +244,7 @@ void TForm1::ShowStartFolder(const QByteArray& folder) {
         this,
         [this, handed] {
             PresentBox(QMessageBox::Warning, QStringLiteral("Warning"),
-                       tr("Папку %1 не открыть: %2. Открыта папка, из которой запущена "
+                       tr("Не удалось открыть папку %1: %2. Открыта папка, из которой запущена "
                           "программа: %3.")
                            .arg(QFile::decodeName(handed.folder),
                                 QString::fromLocal8Bit(std::strerror(handed.error)),

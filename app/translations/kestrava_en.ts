@@ -340,8 +340,8 @@ The name at hand is finished; the others stay as they are.</translation>
         <translation>Drop a folder on the window to open it; an audio file opens its folder</translation>
     </message>
     <message>
-        <source>Папку %1 не открыть: %2. Открыта папка, из которой запущена программа: %3.</source>
-        <translation>Cannot open the folder %1: %2. Opened the folder the program was started from: %3.</translation>
+        <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <translation>Could not open the folder %1: %2. Opened the folder the program was started from: %3.</translation>
     </message>
 </context>
 <context>

@@ -340,7 +340,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Папку %1 не открыть: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
