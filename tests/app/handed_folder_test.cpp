@@ -219,7 +219,6 @@ private slots:
     // What a file manager puts on the clipboard: a list of addresses, one per line.
     void dropOfAddressListKeepsBytes() {
         Music music;
-        HandedWindow window({});
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), music.Url(kLegacyName).toEncoded() + "\r\n");
         QCOMPARE(DroppedFolder(data.urls()), music.Path(kLegacyName));
