@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <cerrno>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Unit1.h"
 #include "command_line.h"
 #include "directory_list.h"
+#include "gated_file_system.h"
 #include "handed_folder.h"
 #include "holding_progress_bar.h"
 #include "temp_directory.h"
@@ -214,6 +216,20 @@ private slots:
         QCOMPARE(window.Directory(), music.Path(folder));
         QCOMPARE(window.Count(), taken ? QStringLiteral("1 файл") : QStringLiteral("2 файла"));
         QCOMPARE(window.form.ProgressBar1->value(), taken ? 0 : 40);
+    }
+
+    // A run renames in the directory at hand: until it ends, a drop does not move the window.
+    void dropDuringRunIsRefused() {
+        Music music;
+        HandedWindow window({});
+        GatedFileSystem slow;
+        window.form.SetFileSystem(slow);
+        window.form.Button1->click();
+        QTRY_COMPARE(slow.asked(), 1);
+        QVERIFY(!window.Drop({music.Url("Album")}));
+        slow.Allow(2);
+        QTRY_VERIFY(!window.form.running());
+        QCOMPARE(window.Directory(), music.Path());
     }
 
     // What a file manager puts on the clipboard: a list of addresses, one per line.
