@@ -1,11 +1,13 @@
-// The program: the application object, the main window Form1, and the event loop until the
-// window is closed.
+// The program: the application object, the main window Form1 on the folder the command line
+// names, and the event loop until the window is closed.
 #include <QApplication>
 #include <QLocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Unit1.h"
+#include "command_line.h"
 #include "window_language.h"
 
 namespace {
@@ -22,7 +24,18 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!HasDisplay()) {
+    QCoreApplication::setApplicationName(QStringLiteral("kestrava"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
+    const bool display = HasDisplay();
+    // --help and --version answer without a display too.
+    const std::unique_ptr<QCoreApplication> application =
+        display ? std::make_unique<QApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (line.exitStatus) {
+        return *line.exitStatus;
+    }
+    if (!display) {
         std::fputs(
             "kestrava: no graphical display here (DISPLAY and WAYLAND_DISPLAY are unset), so the "
             "window cannot open.\n"
@@ -30,10 +43,9 @@ int main(int argc, char* argv[]) {
             stderr);
         return 2;
     }
-    QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("app.kestrava.Kestrava"));
     InstallWindowLanguage(QLocale::system());
-    TForm1 Form1;
+    TForm1 Form1(nullptr, line.folder);
     Form1.show();
     return QApplication::exec();
 }

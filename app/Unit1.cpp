@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
@@ -19,6 +21,7 @@
 #include "directory_list.h"
 #include "directory_search.h"
 #include "file_types.h"
+#include "handed_folder.h"
 #include "holding_progress_bar.h"
 #include "journal_store.h"
 #include "link_label.h"
@@ -52,7 +55,7 @@ std::string_view Bytes(const QByteArray& bytes) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       presentBox_([](QMessageBox& box) { box.exec(); }),
@@ -87,9 +90,13 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
     // A screen reader reaches the type list's text field on its own: it bears the list's name.
     ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
+    // A folder dropped anywhere on the window opens, the type field included, which would
+    // otherwise take its name as text.
+    setAcceptDrops(true);
+    ComboBox1->lineEdit()->setAcceptDrops(false);
     // The list's first read counts the chosen type on the way.
     DirectoryListBox1->SetCountedMasks(ChosenMasks());
-    DirectoryListBox1->ShowStart();
+    ShowStartFolder(folder);
     DriveComboBox1->SetDirectoryList(DirectoryListBox1);
     startDescription_ = Button1->accessibleDescription();
 
@@ -218,6 +225,46 @@ void TForm1::changeEvent(QEvent* event) {
         DirectoryListBox1->Revisit();
     }
     QMainWindow::changeEvent(event);
+}
+
+void TForm1::ShowStartFolder(const QByteArray& folder) {
+    if (folder.isEmpty()) {
+        DirectoryListBox1->ShowStart();
+        return;
+    }
+    const HandedFolder handed = FolderOf(folder);
+    if (handed.error == 0) {
+        DirectoryListBox1->SetDirectory(handed.folder);
+        return;
+    }
+    DirectoryListBox1->ShowStart();
+    // Said once the window is up, through whatever shows its boxes by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, handed] {
+            PresentBox(QMessageBox::Warning, tr("Warning"),
+                       tr("Не удалось открыть папку %1: %2. Открыта папка, из которой запущена "
+                          "программа: %3.")
+                           .arg(Decoded(handed.folder), SystemErrorText(handed.error),
+                                Decoded(DirectoryListBox1->directory())));
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!running() && !DroppedFolder(event->mimeData()->urls()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QByteArray folder = DroppedFolder(event->mimeData()->urls());
+    if (running() || folder.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    DirectoryListBox1->SetDirectory(folder);
+    DirectoryListBox1Click();
 }
 
 void TForm1::SayDirectoryGone(const QByteArray& gone) {

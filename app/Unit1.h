@@ -41,9 +41,12 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds the window from Unit1.ui in the process's current directory, type "mp3", and
-    // shows the first count at once. Journals of runs go to JournalStore::DefaultDirectory().
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the window from Unit1.ui on `folder` (raw bytes, absolute or relative; a file stands
+    // for its folder), else in the process's current directory, type "mp3", and shows the first
+    // count at once. A folder that cannot be opened is named in a box once the event loop runs,
+    // and the window opens in the current directory. Journals of runs go to
+    // JournalStore::DefaultDirectory().
+    explicit TForm1(QWidget* parent = nullptr, const QByteArray& folder = {});
     ~TForm1() override;
 
     // How the window's boxes are shown: modal by default. Tests answer the boxes here; a box
@@ -100,6 +103,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Coming back to the window, the directory list checks that its directory is still there.
     void changeEvent(QEvent* event) override;
+    // A folder dropped on the window, or an audio file standing for its folder, is opened as if
+    // chosen in the directory list; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The chosen type changed: counts it afresh, and has the directory list count it too.
@@ -110,6 +117,8 @@ private:
     // Reads the current directory again after it changed under the window (a run, an undo),
     // its count from the same read.
     void ShowDirectoryAgain();
+    // Shows `folder` when it can be opened; else says why, and shows the current directory.
+    void ShowStartFolder(const QByteArray& folder);
     // Says that the directory list left `gone`, which no longer exists.
     void SayDirectoryGone(const QByteArray& gone);
     void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,

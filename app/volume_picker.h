@@ -40,6 +40,7 @@ public:
     // out disappears, and a directory list standing on a volume that went away moves to a
     // directory that exists.
     void showPopup() override;
+    const std::vector<Volume>& volumes() const { return volumes_; }
 
     // Links the list: the picker follows its directory, and picking a volume moves it to that
     // volume's mount point or to the directory last opened on it since the program started.

@@ -66,10 +66,55 @@ head -n 1 "$source_dir/changelog" | grep -q "^kestrava ($version)" ||
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+entry="$root/usr/share/applications/app.kestrava.Kestrava.desktop"
 if have desktop-file-validate; then
-    desktop-file-validate "$root/usr/share/applications/app.kestrava.Kestrava.desktop" ||
-        fail "desktop-file-validate rejects the desktop entry"
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
 fi
+grep -qx 'MimeType=inode/directory;' "$entry" ||
+    fail "the desktop entry does not offer the window for folders"
+grep -qx 'Exec=kestrava %f' "$entry" || fail "the desktop entry does not hand the window a folder"
+
+# Installing offers the window under "Open with" for folders but leaves the default as it was.
+# A stand-in desktop: a file manager that its desktop names the default for folders, as Debian's
+# desktops do, in a data directory of its own; the package's applications go in beside it and the
+# MIME cache is rebuilt, as dpkg's trigger does on installing.
+if have xdg-mime && have update-desktop-database; then
+    desktop="$work/desktop"
+    apps="$desktop/share/applications"
+    mkdir -p "$apps" "$desktop/config" "$desktop/home"
+    printf '%s\n' '[Desktop Entry]' 'Type=Application' 'Name=Files' 'Exec=true %U' \
+        'MimeType=inode/directory;' >"$apps/x-files.desktop"
+    printf '%s\n' '[Default Applications]' 'inode/directory=x-files.desktop' \
+        >"$apps/x-test-mimeapps.list"
+    folder_handler() {
+        update-desktop-database "$apps"
+        env -i PATH="$PATH" HOME="$desktop/home" XDG_CURRENT_DESKTOP=X-Test \
+            XDG_CONFIG_HOME="$desktop/config" XDG_CONFIG_DIRS="$desktop/config" \
+            XDG_DATA_HOME="$desktop/home" XDG_DATA_DIRS="$desktop/share" \
+            xdg-mime query default inode/directory
+    }
+    before=$(folder_handler)
+    cp -r "$root/usr/share/applications/." "$apps/"
+    after=$(folder_handler)
+    [ "$before" = "$after" ] ||
+        fail "installing made $after the default for folders instead of $before"
+    grep -q '^inode/directory=.*app\.kestrava\.Kestrava\.desktop' "$apps/mimeinfo.cache" ||
+        fail "the MIME cache does not offer the window for folders"
+fi
+# Nor could a list of associations or a maintainer script make it the default.
+if grep -e 'mimeapps\.list$' -e 'defaults\.list$' "$work/files"; then
+    fail "the package holds a list of default applications (above)"
+fi
+dpkg-deb -e "$deb" "$work/control"
+scripts=$(ls "$work/control" | grep -E '^(pre|post)(inst|rm)$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+
+# MIT throughout: the Debian copyright file and the metainfo.
+grep -qx 'License: MIT' "$root/usr/share/doc/kestrava/copyright" ||
+    fail "the copyright file does not license the package under MIT"
+grep -q '<project_license>MIT</project_license>' \
+    "$root/usr/share/metainfo/app.kestrava.Kestrava.metainfo.xml" ||
+    fail "the metainfo does not name MIT as the project's licence"
 if have appstreamcli; then
     appstreamcli validate --no-net "$root/usr/share/metainfo/app.kestrava.Kestrava.metainfo.xml" ||
         fail "appstreamcli rejects the metainfo"

@@ -10,7 +10,7 @@ packages=(
     e2fsprogs bindfs fuse3 util-linux valgrind rename
     id3v2 vorbis-tools flac sox
     xvfb xauth fonts-dejavu-core qt6-translations-l10n
-    dpkg-dev fakeroot file lintian desktop-file-utils appstream
+    dpkg-dev fakeroot file lintian desktop-file-utils appstream xdg-utils
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -354,6 +354,14 @@ The name at hand is finished; the others stay as they are.</translation>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>Папку можно перетащить на окно, и оно откроет её; аудиофайл открывает свою папку</source>
+        <translation>Drop a folder on the window to open it; an audio file opens its folder</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <translation>Could not open the folder %1: %2. Opened the folder the program was started from: %3.</translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>

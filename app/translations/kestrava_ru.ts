@@ -352,6 +352,14 @@
     </message>
     <message>
         <source>Warning</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Папку можно перетащить на окно, и оно откроет её; аудиофайл открывает свою папку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,7 +1,8 @@
 // Starts as the program does, in the current directory, and ends as soon as the window is on
 // screen with its first count: startup.sh times it from outside. "count" instead only counts
 // the current directory's mp3 files, as the window's first count does, and "list" only lists its
-// subdirectories, as the directory list does, for comparison.
+// subdirectories, as the directory list does, for comparison. "open FOLDER" starts on FOLDER, as
+// `kestrava FOLDER` does.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -32,8 +33,10 @@ int main(int argc, char* argv[]) {
             kestrava::ListSubdirectories(kestrava::SystemFileSystem(), directory).names.size());
         return 0;
     }
+    const QByteArray folder =
+        argc > 2 && std::string_view(argv[1]) == "open" ? QByteArray(argv[2]) : QByteArray();
     QApplication application(argc, argv);
-    TForm1 form;
+    TForm1 form(nullptr, folder);
     form.show();
     QElapsedTimer waiting;
     waiting.start();

@@ -2,7 +2,9 @@
 # Times program start to a shown window with the count of a 100,000-entry directory, next to the
 # bare count of the same directory (both as whole processes, median of several starts); then the
 # start in directories of 12,500 to 100,000 subdirectories, next to the start in an empty
-# directory plus the bare listing of those subdirectories, with the window's peak memory.
+# directory plus the bare listing of those subdirectories, with the window's peak memory; last, the
+# start from 100,000 subdirectories on an empty folder named on the command line, which should
+# cost what the start in that empty folder does: the calling directory is not read then.
 # Usage: bench/app/startup.sh BUILD_DIR [RUNS]   (offscreen unless QT_QPA_PLATFORM is set;
 # run under xvfb-run for a real X server)
 set -euo pipefail
@@ -55,3 +57,5 @@ for size in 12500 25000 50000 100000; do
         "bare listing $(median_ms "$many" "$probe" list) ms," \
         "peak memory $(peak_kib "$many" "$probe") KiB"
 done
+echo "from 100,000 subdirectories on an empty folder given: start to shown window" \
+    "$(median_ms "$many" "$probe" open "$empty") ms, start in that folder $(median_ms "$empty" "$probe") ms"

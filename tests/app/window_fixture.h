@@ -39,8 +39,10 @@ class OpenWindow {
 public:
     // The window starts in the process's current directory and keeps its journals under
     // `stateHome` (as $XDG_STATE_HOME; empty: where the environment already says).
-    explicit OpenWindow(const std::string& directory, const std::string& stateHome = {})
-        : entered(Enter(directory, stateHome)) {
+    // Given a `folder`, the window opens there, as `kestrava FOLDER` does.
+    explicit OpenWindow(const std::string& directory, const std::string& stateHome = {},
+                        const QByteArray& folder = {})
+        : entered(Enter(directory, stateHome)), form(nullptr, folder) {
         form.SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
         form.SetDialogPresenter([this](QDialog& dialog) {
             if (onDialog) {
@@ -48,6 +50,8 @@ public:
             }
         });
         form.show();
+        // A box about a folder it could not open comes once the event loop runs.
+        QCoreApplication::processEvents();
     }
 
     // Each presses its button and waits until a run it started has ended.

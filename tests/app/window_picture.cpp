@@ -1,6 +1,7 @@
 // Renders the window, opened on a small folder of tracks, its preview, the window while a run
-// works, and the closing boxes of a run with a refused rename and of a stopped run, to PNG files
-// in the build directory so a person can look at them.
+// works, and the closing boxes of a run with a refused rename and of a stopped run, then the
+// window opened on a folder named on its command line and the box for a folder that is missing,
+// to PNG files in the build directory so a person can look at them.
 #include <unistd.h>
 #include <QComboBox>
 #include <QLocale>
@@ -93,6 +94,33 @@ private slots:
         slow.Allow(1);
         QVERIFY(finished.wait());
         QVERIFY(saved);
+        QVERIFY(::chdir("/") == 0);
+    }
+
+    void renderWindowOnFolder() {
+        kestrava::testing::TempDirectory directory;
+        directory.AddDirectory("Альбом");
+        for (const char* name : {"Альбом/01 - Утро.mp3", "Альбом/02 - Дождь.mp3"}) {
+            directory.AddFile(name);
+        }
+        QVERIFY(::chdir("/") == 0);
+        TForm1 form(nullptr, QByteArray::fromStdString(directory.PathOf("Альбом")));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-folder.png")));
+
+        QVERIFY(::chdir(directory.path().c_str()) == 0);
+        TForm1 missing(nullptr, "Альбомы");
+        bool saved = false;
+        missing.SetBoxPresenter([&saved](QMessageBox& box) {
+            box.show();
+            if (QTest::qWaitForWindowExposed(&box)) {
+                saved = box.grab().save(
+                    QStringLiteral(KESTRAVA_PICTURES "/kestrava-folder-missing-box.png"));
+            }
+        });
+        missing.show();
+        QTRY_VERIFY(saved);
         QVERIFY(::chdir("/") == 0);
     }
 };
