@@ -51,6 +51,9 @@ QString ReasonText(const kestrava::UndoResult& result) {
             return UndoMessage::tr("файла нет ни под одним из двух имён");
         case UndoReason::SystemError:
             return UndoMessage::tr("система отказала (%1)").arg(SystemText(result.error));
+        case UndoReason::AnotherVolume:
+            return UndoMessage::tr(
+                "папка теперь на другом томе, не на том, где шло переименование");
     }
     return {};
 }

@@ -116,6 +116,9 @@ private:
 class RunPlaceholders final : public PlaceholderLog {
 public:
     RunPlaceholders(MetEntries& met, PlaceholderLog* log) : met_(met), log_(log) {}
+    int Reserving(std::string_view name) override {
+        return log_ != nullptr ? log_->Reserving(name) : 0;
+    }
     int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
         return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
@@ -243,12 +246,12 @@ struct MaskRun {
             return !chosenToLeave[i] && entries[i] != newNames[i] &&
                    RefusalBeforeRename(entries[i], newNames[i]) == Reason::None;
         };
-        std::size_t planned = 0;
+        std::size_t asking = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            planned += asked(i) ? 1 : 0;
+            asking += asked(i) ? 1 : 0;
         }
         std::vector<PlannedRename> plan;
-        plan.reserve(planned);
+        plan.reserve(asking);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (asked(i)) {
                 plan.push_back({entries[i], newNames[i]});
@@ -256,7 +259,10 @@ struct MaskRun {
         }
         const int cancelled = plan.empty() ? 0 : observer.BeforeRenames(fs, handle, plan);
 
+        std::size_t planned = 0;  // the position in `plan` after the entries up to here
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool inPlan = asked(i);
+            planned += inPlan ? 1 : 0;
             // The first entry's question was asked before the plan.
             if (i > 0 && Stopped()) {
                 results.push_back({Outcome::NotReached, Reason::None, 0});
@@ -271,6 +277,9 @@ struct MaskRun {
             }
             results.push_back(
                 RenameOne(entries[i], entries.c_str(i), newNames[i], newNames.c_str(i), cancelled));
+            if (inPlan && results.back().outcome == Outcome::Renamed) {
+                observer.Renamed(planned - 1);
+            }
         }
         Report(std::move(entries), std::move(newNames), std::move(results), std::move(keptBy));
     }
@@ -374,6 +383,7 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         }
         run.Run(masks[m]);
     }
+    observer.RunEnded();
     return report;
 }
 

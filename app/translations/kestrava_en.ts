@@ -438,6 +438,10 @@ Nothing was renamed by it.</translation>
         <source>Error</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>папка теперь на другом томе, не на том, где шло переименование</source>
+        <translation>the folder is now on another volume than the one the run renamed in</translation>
+    </message>
 </context>
 <context>
     <name>WindowJournals</name>

@@ -432,6 +432,10 @@
         <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>папка теперь на другом томе, не на том, где шло переименование</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>WindowJournals</name>
