@@ -2,83 +2,20 @@
 // unplugged and plugged in again does: an ext4 image on a loop device, with a spacer loop
 // device attached in between so that the second attachment gets another number.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli_process.h"
+#include "loop_volumes.h"
 #include "temp_directory.h"
 
 namespace kestrava::testing {
 namespace {
-
-// Runs a shell command; its output, or nothing when it failed.
-std::optional<std::string> Shell(const std::string& command) {
-    std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return std::nullopt;
-    }
-    std::string out;
-    char buffer[256];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        out.append(buffer, n);
-    }
-    if (::pclose(pipe) != 0) {
-        return std::nullopt;
-    }
-    while (!out.empty() && out.back() == '\n') {
-        out.pop_back();
-    }
-    return out;
-}
-
-// Loop devices attached and mounts made by the test, undone at its end in reverse.
-class LoopVolumes {
-public:
-    ~LoopVolumes() {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            ::umount(it->c_str());
-        }
-        for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
-            Shell("losetup -d " + *it);
-        }
-    }
-
-    // Attaches `image` to a free loop device; its path, or empty.
-    std::string Attach(const std::string& image) {
-        const std::optional<std::string> device = Shell("losetup -f --show '" + image + "'");
-        if (!device || device->empty()) {
-            return {};
-        }
-        devices_.push_back(*device);
-        return *device;
-    }
-    void Detach(const std::string& device) {
-        Shell("losetup -d " + device);
-        std::erase(devices_, device);
-    }
-    bool Mount(const std::string& device, const std::string& at) {
-        if (::mount(device.c_str(), at.c_str(), "ext4", 0, nullptr) != 0) {
-            return false;
-        }
-        mounts_.push_back(at);
-        return true;
-    }
-    bool Unmount(const std::string& at) {
-        std::erase(mounts_, at);
-        return ::umount(at.c_str()) == 0;
-    }
-
-private:
-    std::vector<std::string> devices_;
-    std::vector<std::string> mounts_;
-};
 
 dev_t DeviceOf(const std::string& path) {
     struct stat info {};
@@ -132,13 +69,69 @@ TEST(CliRemountTest, UndoKnowsTheFilesOnAVolumeMountedAgainUnderAnotherDevice) {
               "same file (its device or inode number changed, and so did its size or "
               "modification time)\n"
               "'Song.mp3' -> '02 - Song.mp3' (known by its size and modification time: its "
-              "device or inode number changed)\n"
+              "device or inode number changed, or the volume cannot be told apart)\n"
               "'Intro.mp3' -> '01 - Intro.mp3' (known by its size and modification time: its "
-              "device or inode number changed)\n"
+              "device or inode number changed, or the volume cannot be told apart)\n"
               "2 restored, 0 already in place, 1 not restored\n");
     EXPECT_TRUE(std::ifstream(music + "/01 - Intro.mp3").good());
     EXPECT_TRUE(std::ifstream(music + "/02 - Song.mp3").good());
     EXPECT_TRUE(std::ifstream(music + "/Outro.mp3").good());
+}
+
+// Another ext4 volume (another volume id) on the same loop device, its files made in the same
+// order under the names the run gave, so that device and inode numbers are the very same.
+TEST(CliRemountTest, UndoRefusesAnotherVolumeWithTheSameDeviceAndInodes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "loop devices and mounts need root";
+    }
+    TempDirectory work;
+    const std::string mountPoint = work.PathOf("stick");
+    work.AddDirectory("stick");
+    const std::string music = mountPoint + "/music";
+    const auto makeVolume = [&](const std::string& image, const char* uuid) {
+        return Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F -U " + uuid + " '" +
+                     image + "'")
+            .has_value();
+    };
+    const auto fill = [&](const std::vector<std::string>& names) {
+        EXPECT_EQ(::mkdir(music.c_str(), 0755), 0);
+        for (const std::string& name : names) {
+            std::ofstream(music + "/" + name) << "content";
+        }
+    };
+    if (!makeVolume(work.PathOf("a.img"), "0b9f4bb6-5e01-4d0c-8e52-6b1b2f0a0001") ||
+        !makeVolume(work.PathOf("b.img"), "0b9f4bb6-5e01-4d0c-8e52-6b1b2f0a0002")) {
+        GTEST_SKIP() << "cannot make an ext4 image (truncate, mkfs.ext4)";
+    }
+    LoopVolumes volumes;
+    const std::string first = volumes.Attach(work.PathOf("a.img"));
+    if (first.empty() || !volumes.Mount(first, mountPoint)) {
+        GTEST_SKIP() << "no loop device can be attached and mounted here (losetup -f, mount)";
+    }
+    fill({"01 - Intro.mp3", "02 - Song.mp3"});
+    const std::string journal = work.PathOf("run.journal");
+    ASSERT_EQ(RunCliFor({"--quiet", "--journal", journal, music}).status, 0);
+    ASSERT_TRUE(volumes.Unmount(mountPoint));
+    volumes.Detach(first);
+    const std::string second = volumes.Attach(work.PathOf("b.img"));
+    if (second != first) {
+        GTEST_SKIP() << "the loop device was taken meanwhile (" << first << ", then " << second
+                     << ")";
+    }
+    ASSERT_TRUE(volumes.Mount(second, mountPoint));
+    fill({"Intro.mp3", "Song.mp3"});
+
+    const CliOutcome undo = RunCliFor({"--undo", journal});
+
+    EXPECT_EQ(undo.status, 1) << undo.err;
+    EXPECT_EQ(undo.out,
+              "'Song.mp3': not put back to '02 - Song.mp3': the folder is on another volume than "
+              "the one the run renamed in\n"
+              "'Intro.mp3': not put back to '01 - Intro.mp3': the folder is on another volume "
+              "than the one the run renamed in\n"
+              "0 restored, 0 already in place, 2 not restored\n");
+    EXPECT_TRUE(std::ifstream(music + "/Intro.mp3").good());
+    EXPECT_TRUE(std::ifstream(music + "/Song.mp3").good());
 }
 
 }  // namespace
