@@ -91,7 +91,8 @@ QString ProblemLines(const kestrava::UndoReport& report) {
 qsizetype RenamesIn(const kestrava::Journal& journal) {
     return std::count_if(journal.entries.begin(), journal.entries.end(),
                          [](const kestrava::JournalEntry& entry) {
-                             return entry.record == kestrava::JournalRecord::Rename;
+                             return entry.record == kestrava::JournalRecord::Rename &&
+                                    entry.made != kestrava::RenameMade::NotMade;
                          });
 }
 
@@ -121,6 +122,11 @@ ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::
     if (total(UndoOutcome::AlreadyInPlace) > 0) {
         text << UndoMessage::tr("Уже носили прежнее имя: %1.")
                     .arg(FileCount(total(UndoOutcome::AlreadyInPlace)));
+    }
+    if (report.volumeUnknown && !report.results.empty()) {
+        text << UndoMessage::tr(
+            "Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени "
+            "изменения.");
     }
     if (total(UndoOutcome::NotRestored) == 0 && total(UndoOutcome::PlaceholderNotRemoved) == 0) {
         return {QMessageBox::Information, UndoMessage::tr("Information"), text.join('\n'), {}};
