@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include "case_folding.h"
-
 #include "no_replace_rename.h"
 
 namespace kestrava {
