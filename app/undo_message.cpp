@@ -46,6 +46,9 @@ QString ReasonText(const kestrava::UndoResult& result) {
             return UndoMessage::tr("файла нет ни под одним из двух имён");
         case UndoReason::SystemError:
             return UndoMessage::tr("система отказала (%1)").arg(SystemErrorText(result.error));
+        case UndoReason::AnotherVolume:
+            return UndoMessage::tr(
+                "папка теперь на другом томе, не на том, где шло переименование");
     }
     return {};
 }
@@ -83,7 +86,8 @@ QString ProblemLines(const kestrava::UndoReport& report) {
 qsizetype RenamesIn(const kestrava::Journal& journal) {
     return std::count_if(journal.entries.begin(), journal.entries.end(),
                          [](const kestrava::JournalEntry& entry) {
-                             return entry.record == kestrava::JournalRecord::Rename;
+                             return entry.record == kestrava::JournalRecord::Rename &&
+                                    entry.made != kestrava::RenameMade::NotMade;
                          });
 }
 
@@ -113,6 +117,11 @@ ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::
     if (total(UndoOutcome::AlreadyInPlace) > 0) {
         text << UndoMessage::tr("Уже носили прежнее имя: %1.")
                     .arg(FileCount(total(UndoOutcome::AlreadyInPlace)));
+    }
+    if (report.volumeUnknown && !report.results.empty()) {
+        text << UndoMessage::tr(
+            "Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени "
+            "изменения.");
     }
     if (total(UndoOutcome::NotRestored) == 0 && total(UndoOutcome::PlaceholderNotRemoved) == 0) {
         return {QMessageBox::Information, UndoMessage::tr("Information"), text.join('\n'), {}};

@@ -36,8 +36,9 @@ U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexad
 round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
 already_in_place, not_restored, and for an empty placeholder a killed run left,
 placeholder_removed or placeholder_not_removed) and, when it failed, "reason" and "message". An
-undone entry known by its size and time rather than its device and inode has "matched":
-"size_and_time". With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
+undone entry known otherwise than by its device and inode has "matched": "size_and_time",
+"reserved_name" (the run had reserved the new name with a placeholder and the old name was free)
+or "second_name" (a run cut short left it under both names; the new one was removed). With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
 kept digits at the front, else null.
 
 Tags (--use-tags): for a name that would lose a leading run, the file's own title and artist tags
@@ -49,20 +50,23 @@ changed; a file without tags, damaged or unreadable gets the usual name. With --
 are read from the real files.
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
-disk before the first rename, that --undo FILE reads to put the old names back. A journal inside
-the directory is left alone by the run. Undo renames an entry back only if the same file still
-bears the new name and the old name is free: the same device and inode or, once the volume was
-mounted again under other numbers, the same size, modification time to the nanosecond and
-volume. Where it cannot tell, it says so and leaves the entry. Running it twice changes nothing
-the second time.
+disk before the first rename, and then which renames were made, that --undo FILE reads to put
+the old names back. A journal inside the directory is left alone by the run. Undo puts back only
+what its own run renamed, and renames an entry back only if the same file still bears the new
+name and the old name is free: the same device and inode on the same volume or, once the volume
+was mounted again under other numbers or where the volume has no identity (FUSE), the same size
+and modification time to the nanosecond. On another volume it renames nothing back. Where it
+cannot tell, it says so and leaves the entry. Running it twice changes nothing the second time.
 
 File systems that refuse both the no-replace rename and hard links (FAT and exFAT over FUSE):
 the new name is first reserved with an empty file (or directory) that must not exist yet, which
-the journal records, and the rename goes over it only while it is still that empty placeholder.
+the journal announces before making it, and the rename goes over it only while it is still that
+empty placeholder.
 No entry that was there, or that another program created meanwhile, is ever replaced; only a
 program that removes the placeholder or writes into it in the microseconds between that check
 and the rename can still lose what it put there. A run killed in between leaves the empty
-placeholder, which --undo removes.)";
+placeholder, which --undo removes while the entry still bears its old name; once the old name
+is gone, the entry under the new name is the renamed one, and --undo renames it back.)";
 
 }  // namespace
 

@@ -108,6 +108,8 @@ const char* UndoReasonText(UndoReason reason) {
             return "no_longer_there";
         case UndoReason::SystemError:
             return "system_error";
+        case UndoReason::AnotherVolume:
+            return "another_volume";
     }
     return "";
 }
@@ -127,12 +129,32 @@ std::string DescribeUndoReason(const UndoResult& result) {
             return "it is no longer under either name";
         case UndoReason::SystemError:
             return std::strerror(result.error);
+        case UndoReason::AnotherVolume:
+            return "the folder is on another volume than the one the run renamed in";
     }
     return {};
 }
 
-constexpr const char* kMatchedBySizeAndTime =
-    " (known by its size and modification time: its device or inode number changed)";
+// How the entry was known again, where not by its device and inode: for text, words after the
+// names; for JSON, the "matched" value.
+const char* MatchText(UndoMatch match, bool json) {
+    switch (match) {
+        case UndoMatch::None:
+        case UndoMatch::SameDeviceAndInode:
+            return nullptr;
+        case UndoMatch::SameSizeAndTime:
+            return json ? "size_and_time"
+                        : " (known by its size and modification time: its device or inode number "
+                          "changed, or the volume cannot be told apart)";
+        case UndoMatch::ReservedName:
+            return json ? "reserved_name"
+                        : " (known by its names: the run had reserved the new name and the old "
+                          "one was free)";
+        case UndoMatch::SecondName:
+            return json ? "second_name" : " (it bore both names: the new one was removed)";
+    }
+    return nullptr;
+}
 
 void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
     const std::string& name = result.entry->newName;
@@ -159,12 +181,12 @@ void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const Outp
 void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
     // Undo renames from the name the run gave back to the name the entry had.
     const JournalEntry& entry = *result.entry;
-    const bool bySizeAndTime = result.match == UndoMatch::SameSizeAndTime;
+    const char* matched = MatchText(result.match, style.json);
     if (style.json) {
         Json line = NamesOf(entry.newName, entry.oldName);
         line["outcome"] = UndoOutcomeText(result.outcome);
-        if (bySizeAndTime) {
-            line["matched"] = "size_and_time";
+        if (matched != nullptr) {
+            line["matched"] = matched;
         }
         if (result.outcome == UndoOutcome::NotRestored) {
             line["reason"] = UndoReasonText(result.reason);
@@ -176,8 +198,7 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
         PrintJsonLine(out, line);
     } else if (result.outcome == UndoOutcome::Restored && !style.quiet) {
         PrintTextLine(out, QuotedForTerminal(entry.newName) + " -> " +
-                               QuotedForTerminal(entry.oldName) +
-                               (bySizeAndTime ? kMatchedBySizeAndTime : ""));
+                               QuotedForTerminal(entry.oldName) + (matched ? matched : ""));
     } else if (result.outcome == UndoOutcome::NotRestored) {
         PrintTextLine(out, QuotedForTerminal(entry.newName) + ": not put back to " +
                                QuotedForTerminal(entry.oldName) + ": " +
@@ -280,8 +301,15 @@ void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle
         PrintJsonLine(out, Json{{"summary",
                                  {{"restored", restored},
                                   {"already_in_place", inPlace},
-                                  {"not_restored", notRestored}}}});
+                                  {"not_restored", notRestored},
+                                  {"volume_unknown", report.volumeUnknown}}}});
     } else {
+        if (report.volumeUnknown && !report.results.empty() && !style.quiet) {
+            PrintTextLine(out,
+                          "this file system gives its volume no identity: another volume "
+                          "cannot be told apart from it, so files were known only by their "
+                          "size and modification time");
+        }
         std::fprintf(out, "%zu restored, %zu already in place, %zu not restored\n", restored,
                      inPlace, notRestored);
     }

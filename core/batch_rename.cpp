@@ -84,6 +84,9 @@ private:
 class RunPlaceholders final : public PlaceholderLog {
 public:
     RunPlaceholders(MetEntries& met, PlaceholderLog* log) : met_(met), log_(log) {}
+    int Reserving(std::string_view name) override {
+        return log_ != nullptr ? log_->Reserving(name) : 0;
+    }
     int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
         return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
@@ -149,7 +152,10 @@ struct MaskRun {
         const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
         std::vector<RunReport::Result> results;
         results.reserve(plan.names.size());
+        std::size_t planned = 0;  // the position in `renames` of the next rename
         for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            const bool inPlan = plan.entries[i].decision == Decision::Rename;
+            planned += inPlan ? 1 : 0;
             // The first entry's question was asked before the plan.
             if (i > 0 && Stopped()) {
                 results.push_back({Outcome::NotReached, Reason::None, 0});
@@ -157,6 +163,9 @@ struct MaskRun {
             }
             progress.Advance();
             results.push_back(CarryOutOne(plan, i, cancelled));
+            if (inPlan && results.back().outcome == Outcome::Renamed) {
+                observer.Renamed(planned - 1);
+            }
         }
         return results;
     }
@@ -299,6 +308,7 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         }
         run.Run(masks[m]);
     }
+    observer.RunEnded();
     return report;
 }
 

@@ -83,6 +83,13 @@ public:
         (void)handle, (void)name;
         return ENOSYS;
     }
+    // Whether entries of the open directory may be renamed: EROFS on a read-only mount, EACCES
+    // where this process may not write the directory, else 0. A file system that cannot tell
+    // answers 0, and so do overlay folders whose renames will fail with EXDEV.
+    virtual int WriteAccess(int handle) {
+        (void)handle;
+        return 0;
+    }
     // The identity the file system holding the open directory keeps across remounts (statfs's
     // f_fsid, which ext4, btrfs and xfs derive from the volume); 0 where it has none.
     virtual int VolumeIdentity(int handle, std::uint64_t& volume) {

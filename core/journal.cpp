@@ -8,6 +8,8 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 #include "hex_bytes.h"
 
@@ -15,9 +17,14 @@ namespace kestrava {
 namespace {
 
 constexpr std::string_view kHeaderVersion1 = "kestrava-journal 1";
-constexpr std::string_view kHeader = "kestrava-journal 2";
+constexpr std::string_view kHeaderVersion2 = "kestrava-journal 2";
+constexpr std::string_view kHeader = "kestrava-journal 3";
 constexpr std::string_view kDirectoryTag = "directory ";
 constexpr std::string_view kPlaceholderTag = "placeholder ";
+constexpr std::string_view kReservingTag = "reserving ";
+constexpr std::string_view kDoneTag = "done ";
+constexpr std::string_view kEnd = "end";
+constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
 
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -120,21 +127,115 @@ bool ParseVersion1Entry(std::string_view line, JournalEntry& entry) {
            ParseName(fields[3], entry.newName);
 }
 
-bool ParseEntry(std::string_view line, JournalEntry& entry) {
-    if (line.starts_with(kPlaceholderTag)) {
-        entry.record = JournalRecord::Placeholder;
-        std::string_view fields[7];
-        if (!SplitFields(line.substr(kPlaceholderTag.size()), fields) ||
-            !ParseIdentity(fields, entry) || (fields[5] != "d" && fields[5] != "f")) {
-            return false;
-        }
-        entry.identity.is_directory = fields[5] == "d";
-        return ParseName(fields[6], entry.newName);
+bool ParsePlaceholder(std::string_view line, JournalEntry& entry) {
+    entry.record = JournalRecord::Placeholder;
+    std::string_view fields[7];
+    if (!SplitFields(line, fields) || !ParseIdentity(fields, entry) ||
+        (fields[5] != "d" && fields[5] != "f")) {
+        return false;
     }
+    entry.identity.is_directory = fields[5] == "d";
+    return ParseName(fields[6], entry.newName);
+}
+
+bool ParseRename(std::string_view line, JournalEntry& entry) {
     std::string_view fields[7];
     return SplitFields(line, fields) && ParseIdentity(fields, entry) &&
            ParseName(fields[5], entry.oldName) && ParseName(fields[6], entry.newName);
 }
+
+// Gathers the entries of a journal's record lines, and ties each placeholder to the rename it
+// reserved a name for and each "done" line to its rename.
+class EntryReader {
+public:
+    EntryReader(int version, Journal& journal) : version_(version), journal_(journal) {}
+
+    bool Read(std::string_view line) {
+        if (ended_) {
+            return false;  // a run writes nothing after its end
+        }
+        if (version_ == 1) {
+            JournalEntry entry;
+            return ParseVersion1Entry(line, entry) && AddRename(std::move(entry));
+        }
+        if (line.starts_with(kPlaceholderTag)) {
+            JournalEntry entry;
+            return ParsePlaceholder(line.substr(kPlaceholderTag.size()), entry) &&
+                   AddPlaceholder(std::move(entry));
+        }
+        if (version_ == 2) {
+            JournalEntry entry;
+            return ParseRename(line, entry) && AddRename(std::move(entry));
+        }
+        if (line.starts_with(kReservingTag)) {
+            JournalEntry entry;
+            entry.record = JournalRecord::Placeholder;
+            return ParseName(line.substr(kReservingTag.size()), entry.newName) &&
+                   AddPlaceholder(std::move(entry));
+        }
+        if (line.starts_with(kDoneTag)) {
+            std::uint64_t n = 0;
+            if (!ParseNumber(line.substr(kDoneTag.size()), n) || n >= renames_.size()) {
+                return false;
+            }
+            journal_.entries[renames_[n]].made = RenameMade::Made;
+            return true;
+        }
+        if (line == kEnd) {
+            ended_ = true;
+            return true;
+        }
+        JournalEntry entry;
+        return ParseRename(line, entry) && AddRename(std::move(entry));
+    }
+
+    // Once every line is read: what the end of the run tells, passed on to the placeholders.
+    void Finish() {
+        for (JournalEntry& entry : journal_.entries) {
+            if (ended_ && entry.record == JournalRecord::Rename &&
+                entry.made == RenameMade::Unknown) {
+                entry.made = RenameMade::NotMade;
+            }
+        }
+        for (const auto& [placeholder, rename] : reservedFor_) {
+            journal_.entries[placeholder].oldName = journal_.entries[rename].oldName;
+            journal_.entries[placeholder].made = journal_.entries[rename].made;
+        }
+    }
+
+private:
+    bool AddRename(JournalEntry entry) {
+        renames_.push_back(journal_.entries.size());
+        lastRenameTo_[entry.newName] = journal_.entries.size();
+        journal_.entries.push_back(std::move(entry));
+        return true;
+    }
+
+    bool AddPlaceholder(JournalEntry entry) {
+        // The placeholder a "reserving" line announced, now with its identity.
+        if (!journal_.entries.empty()) {
+            JournalEntry& last = journal_.entries.back();
+            if (last.record == JournalRecord::Placeholder && !last.stamped &&
+                last.newName == entry.newName) {
+                last = std::move(entry);
+                return true;
+            }
+        }
+        if (const auto rename = lastRenameTo_.find(entry.newName); rename != lastRenameTo_.end()) {
+            journal_.entries[rename->second].reserved = true;
+            reservedFor_.emplace_back(journal_.entries.size(), rename->second);
+        }
+        journal_.entries.push_back(std::move(entry));
+        return true;
+    }
+
+    int version_;
+    Journal& journal_;
+    bool ended_ = false;
+    std::vector<std::size_t> renames_;  // the entry of each rename line
+    std::unordered_map<std::string, std::size_t> lastRenameTo_;
+    std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
+};
 
 }  // namespace
 
@@ -174,11 +275,17 @@ int JournalWriter::Create(const std::string& path, const std::string& directory)
     return error;
 }
 
-int JournalWriter::Write(const std::string& lines) {
+int JournalWriter::Write(std::string_view lines) {
     if (appendError_ != 0) {
         return appendError_;
     }
-    appendError_ = WriteAll(fd_, lines);
+    if (!done_.empty()) {
+        appendError_ = WriteAll(fd_, done_);
+        done_.clear();
+    }
+    if (appendError_ == 0) {
+        appendError_ = WriteAll(fd_, lines);
+    }
     if (appendError_ == 0 && ::fdatasync(fd_) != 0) {
         appendError_ = errno;
     }
@@ -186,6 +293,7 @@ int JournalWriter::Write(const std::string& lines) {
 }
 
 int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
+    planned_.clear();
     if (appendError_ != 0) {
         return appendError_;
     }
@@ -195,13 +303,18 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
     }
     std::string lines;
     lines.reserve(plan.size() * 160);
+    planned_.assign(plan.size(), kNoLine);
     std::string from;
-    for (const PlannedRename& rename : plan) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedRename& rename = plan[i];
         from.assign(rename.from);
-        // An entry that vanished since it was read keeps a zero identity, which no entry
-        // matches: undo then leaves whatever bears its names alone.
+        // An entry that vanished since it was read (another run renamed it) is not this run's
+        // to rename, nor to undo.
         FileIdentity identity;
-        fs.Stat(handle, from.c_str(), identity);
+        if (fs.Stat(handle, from.c_str(), identity) != 0) {
+            continue;
+        }
+        planned_[i] = renameLines_++;
         AppendIdentity(lines, identity, volume_);
         lines += ToHex(rename.from);
         lines += ' ';
@@ -209,6 +322,27 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
         lines += '\n';
     }
     return Write(lines);
+}
+
+void JournalWriter::Renamed(std::size_t planned) {
+    if (planned < planned_.size() && planned_[planned] != kNoLine) {
+        done_ += kDoneTag;
+        AppendNumber(done_, planned_[planned]);
+        done_.back() = '\n';
+    }
+}
+
+int JournalWriter::Reserving(std::string_view name) {
+    std::string line(kReservingTag);
+    line += ToHex(name);
+    line += '\n';
+    return Write(line);
+}
+
+int JournalWriter::Finish() {
+    std::string line(kEnd);
+    line += '\n';
+    return Write(line);
 }
 
 int JournalWriter::Reserved(std::string_view name, const FileIdentity& placeholder) {
@@ -247,10 +381,11 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     };
 
     std::string_view line;
-    if (!nextLine(line) || (line != kHeader && line != kHeaderVersion1)) {
+    if (!nextLine(line) ||
+        (line != kHeader && line != kHeaderVersion2 && line != kHeaderVersion1)) {
         return {JournalProblem::NotAJournal, 0, 0};
     }
-    const bool version1 = line == kHeaderVersion1;
+    const int version = line == kHeader ? 3 : (line == kHeaderVersion2 ? 2 : 1);
     std::optional<std::string> directory;
     if (!nextLine(line) || !line.starts_with(kDirectoryTag) ||
         !(directory = FromHex(line.substr(kDirectoryTag.size()))) || directory->empty()) {
@@ -258,15 +393,15 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     }
     journal.directory = std::move(*directory);
 
+    EntryReader reader(version, journal);
     while (nextLine(line)) {
-        JournalEntry entry;
-        if (!(version1 ? ParseVersion1Entry(line, entry) : ParseEntry(line, entry))) {
+        if (!reader.Read(line)) {
             // Lines are written whole before any of their renames: a damaged line that is not
             // the last was not written by a run, and nothing of such a journal is trusted.
             return {JournalProblem::DamagedLine, 0, lineNumber};
         }
-        journal.entries.push_back(std::move(entry));
     }
+    reader.Finish();
     journal.endsInPartialLine = !rest.empty();
     return {};
 }

@@ -2,13 +2,22 @@
 // that a run that is killed or loses power half way can still be undone.
 //
 // A text file, one record a line, names as the hex of their exact bytes:
-//   kestrava-journal 2
+//   kestrava-journal 3
 //   directory <absolute directory path, hex>
 //   <device> <inode> <size> <mtime ns> <volume, hex> <old name, hex> <new name, hex>
-//                                       one line per planned rename
+//                                       a planned rename; an entry that had vanished by the time
+//                                       its line was written has none
+//   reserving <name, hex>               the last resort is about to reserve the new name of the
+//                                       rename before it with an empty entry
 //   placeholder <device> <inode> <size> <mtime ns> <volume, hex> <d|f> <name, hex>
-//                                       an empty entry reserved by the last resort
-// Version 1 journals, whose rename lines hold only "<device> <inode> <old> <new>", still read.
+//                                       that empty entry, as created
+//   done <n>                            the n-th rename line (from 0) was made; written with the
+//                                       next line that is flushed, so a kill may lose the last few
+//   end                                 the run ended: a rename without its "done" was not made
+// Only "reserving" and "placeholder" are flushed on their own, before the name is taken and before
+// anything is renamed onto it; the rename lines of a batch before its first rename.
+// Version 2 journals lack "reserving", "done" and "end"; version 1 journals, whose rename lines
+// hold only "<device> <inode> <old> <new>", also lack "placeholder". Both still read.
 // Lines are only ever appended, so a crash can leave at most the last line cut short.
 #pragma once
 
@@ -35,27 +44,41 @@ public:
     // flushes the file and the directory that holds it to disk. Returns 0 or errno.
     int Create(const std::string& path, const std::string& directory);
 
-    // Records each planned rename with the identity of the entry it applies to, then flushes
-    // the file to disk. Returns 0 or errno. Once an append has failed, every later one fails
-    // with the same errno: the file may end in a line cut short, and a line appended after it
-    // would leave a damaged line in the middle, which makes the whole journal unreadable.
+    // Records each planned rename with the identity of the entry it applies to (none for an
+    // entry that is gone), then flushes the file to disk. Returns 0 or errno. Once a write has
+    // failed, every later one fails with the same errno: the file may end in a line cut short,
+    // and a line appended after it would leave a damaged line in the middle, which makes the
+    // whole journal unreadable.
     int Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan);
 
-    // Records a placeholder the last resort made in the directory of the last Append, flushed
-    // to disk before anything is renamed onto it. Fails as Append does.
+    // Notes that the rename at `planned` in the last Append's plan was made; written with the
+    // next line that is flushed.
+    void Renamed(std::size_t planned);
+
+    // The last resort's intent to reserve `name`, and the placeholder it then made, in the
+    // directory of the last Append: each flushed to disk before the name is taken and before
+    // anything is renamed onto it. Fail as Append does.
+    int Reserving(std::string_view name) override;
     int Reserved(std::string_view name, const FileIdentity& placeholder) override;
+
+    // Records that the run ended, so that a rename without its "done" line is known not made.
+    int Finish();
 
     // The journal file's own device and inode, once created: a run in the directory that holds
     // it must not rename it.
     const FileIdentity& identity() const { return identity_; }
 
 private:
-    int Write(const std::string& lines);
+    // Writes the "done" lines held back, then `lines`, and flushes.
+    int Write(std::string_view lines);
 
     int fd_ = -1;
     int appendError_ = 0;
     std::uint64_t volume_ = 0;
     FileIdentity identity_;
+    std::uint64_t renameLines_ = 0;       // rename lines written so far
+    std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
+    std::string done_;                    // "done" lines not yet written
 };
 
 enum class JournalRecord : std::uint8_t {
@@ -63,16 +86,28 @@ enum class JournalRecord : std::uint8_t {
     Placeholder,  // newName was reserved by an empty entry of the run's own
 };
 
+// Whether the run made a rename, as far as its journal tells.
+enum class RenameMade : std::uint8_t {
+    Unknown,  // no "done" line, and the run did not end (or the journal predates those lines)
+    Made,
+    NotMade,  // no "done" line in the journal of a run that ended
+};
+
 struct JournalEntry {
     JournalRecord record = JournalRecord::Rename;
     // The entry as it was before the run asked for its rename (a placeholder: as created).
-    // Zero when it could not be read; no entry matches that.
+    // Zero when it could not be read, or for a placeholder only announced; no entry matches that.
     FileIdentity identity;
     // Size and modification time were recorded (version 2), and the volume where it has one.
     bool stamped = false;
     std::uint64_t volume = 0;
-    std::string oldName;  // empty for a placeholder
+    // A placeholder: the old name and the fate of the rename it reserved the new name for; empty
+    // where the journal holds no such rename.
+    std::string oldName;
     std::string newName;
+    RenameMade made = RenameMade::Unknown;
+    // A rename: the last resort reserved its new name with a placeholder of the run's own.
+    bool reserved = false;
 };
 
 struct Journal {

@@ -1,5 +1,5 @@
 // Passes a run's progress on to the front end's observer and writes each batch of planned
-// renames to the run's journal before the first of them is asked for.
+// renames to the run's journal before the first of them is asked for, then which were made.
 #pragma once
 
 #include <string>
@@ -24,7 +24,18 @@ public:
     int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
         return journal_ == nullptr ? 0 : Noted(journal_->Append(fs, handle, plan));
     }
+    void Renamed(std::size_t planned) override {
+        if (journal_ != nullptr) {
+            journal_->Renamed(planned);
+        }
+    }
+    void RunEnded() override {
+        if (journal_ != nullptr) {
+            Noted(journal_->Finish());
+        }
+    }
     PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
+    int Reserving(std::string_view name) override { return Noted(journal_->Reserving(name)); }
     int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         return Noted(journal_->Reserved(name, placeholder));
     }

@@ -66,11 +66,15 @@ void MemoryFileSystem::Move(Entries::const_iterator from, const std::string& to)
     Insert(to, identity);
 }
 
-bool MemoryFileSystem::IgnoresCase(FileSystem& source, int handle, const std::string& name,
-                                   const FileIdentity& identity) {
-    const std::optional<std::string> other = WithFirstLetterCaseSwapped(name);
-    FileIdentity found;
-    return other && source.Stat(handle, other->c_str(), found) == 0 && found == identity;
+bool MemoryFileSystem::IgnoresCase(FileSystem& source, int handle) const {
+    // Inode numbers cannot tell: FAT and exFAT over FUSE give each spelling looked up its own.
+    for (const auto& entry : entries_) {
+        if (const std::optional<std::string> other = WithFirstLetterCaseSwapped(entry.first)) {
+            FileIdentity found;
+            return entries_.count(*other) == 0 && source.Stat(handle, other->c_str(), found) == 0;
+        }
+    }
+    return false;  // without any letter no two names can differ only in case
 }
 
 int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path) {
@@ -79,7 +83,6 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
         return error;
     }
     std::string name;
-    std::optional<bool> ignoresCase;
     const int error = source.ListEntries(handle, [&](std::string_view entry) {
         if (IsDotOrDotDot(entry)) {
             return;
@@ -91,15 +94,15 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
             // that two such entries never look like one file.
             identity = FileIdentity{};
             identity.inode = nextInode_++;
-        } else if (!ignoresCase && WithFirstLetterCaseSwapped(name)) {
-            // The first name with a letter tells how the directory compares names: one more
-            // stat per copy. Without any such name no two names can differ only in case.
-            ignoresCase = IgnoresCase(source, handle, name, identity);
         }
         Insert(name, identity);
     });
+    // A spelling the listing does not hold that can still be looked up shows a directory that
+    // ignores case: one more stat per copy.
+    const bool ignoresCase = error == 0 && IgnoresCase(source, handle);
+    refusal_ = source.WriteAccess(handle);
     source.CloseDirectory(handle);
-    if (ignoresCase.value_or(false)) {
+    if (ignoresCase) {
         FoldCase();
     }
     return error;
@@ -122,6 +125,9 @@ int MemoryFileSystem::ListEntries(int, const EntryVisitor& visit) {
 }
 
 int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
@@ -134,6 +140,9 @@ int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
 }
 
 int MemoryFileSystem::Link(int, const char* from, const char* to) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
@@ -149,6 +158,9 @@ int MemoryFileSystem::Link(int, const char* from, const char* to) {
 }
 
 int MemoryFileSystem::Unlink(int, const char* name) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     const auto entry = Lookup(name);
     if (entry == entries_.end()) {
         return ENOENT;
@@ -161,6 +173,9 @@ int MemoryFileSystem::Unlink(int, const char* name) {
 }
 
 int MemoryFileSystem::RenameReplacing(int, const char* from, const char* to) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
@@ -179,6 +194,9 @@ int MemoryFileSystem::Stat(int, const char* name, FileIdentity& identity) {
 }
 
 int MemoryFileSystem::CreateExclusive(int, const char* name, bool directory) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     if (Lookup(name) != entries_.end()) {
         return EEXIST;
     }
@@ -187,6 +205,9 @@ int MemoryFileSystem::CreateExclusive(int, const char* name, bool directory) {
 }
 
 int MemoryFileSystem::RemoveDirectory(int, const char* name) {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
     const auto entry = Lookup(name);
     if (entry == entries_.end()) {
         return ENOENT;

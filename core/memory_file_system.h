@@ -15,13 +15,18 @@ public:
     MemoryFileSystem() = default;
 
     // A copy of the names in the directory at `path` (directories marked as such), compared as
-    // that directory compares them (see FoldCase); 0 or errno.
+    // that directory compares them (see FoldCase), refusing changes as it would (see
+    // RefuseChanges); 0 or errno.
     int CopyDirectory(FileSystem& source, const std::string& path);
 
     // From now on names that differ only in letter case (FoldedCase) name one entry, as in a
     // directory on FAT, exFAT or NTFS. Two entries that would then share a name must not exist.
     void FoldCase();
     bool foldsCase() const { return foldsCase_; }
+
+    // From now on every call that would change the directory fails with `error` (EROFS, EACCES),
+    // as in a copy of a directory this process may not change; 0 allows changes again.
+    void RefuseChanges(int error) { refusal_ = error; }
 
     void AddFile(std::string name) { AddEntry(std::move(name), false); }
     void AddDirectory(std::string name) { AddEntry(std::move(name), true); }
@@ -53,14 +58,15 @@ private:
     void Erase(Entries::const_iterator entry);
     // Moves an entry to the name `to`, which is free or is the entry to be replaced.
     void Move(Entries::const_iterator from, const std::string& to);
-    // Whether a directory that holds `name` says another name of the same file is the same.
-    static bool IgnoresCase(FileSystem& source, int handle, const std::string& name,
-                            const FileIdentity& identity);
+    // Whether the listed directory, whose names this holds, finds a name it does not list: the
+    // first name with a letter, its first letter in the other case.
+    bool IgnoresCase(FileSystem& source, int handle) const;
 
     Entries entries_;
     // Only while folding case: the folded name of each entry, to the name it bears.
     std::unordered_map<std::string, std::string> byFoldedName_;
     bool foldsCase_ = false;
+    int refusal_ = 0;
     ino_t nextInode_ = 1;
 };
 

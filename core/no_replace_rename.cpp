@@ -66,6 +66,11 @@ int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const ch
     if (const int error = fs.Stat(handle, from, source); error != 0) {
         return error;
     }
+    if (log != nullptr) {
+        if (const int error = log->Reserving(to); error != 0) {
+            return error;
+        }
+    }
     // The exclusive create is the check that `to` is free which no other program can slip
     // past; the name is ours from here on.
     if (const int error = fs.CreateExclusive(handle, to, source.is_directory); error != 0) {

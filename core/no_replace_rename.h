@@ -8,13 +8,15 @@
 
 namespace kestrava {
 
-// Told of each name the last resort reserves, before anything is renamed onto it, so that a
-// crash in between leaves a placeholder that can be found and removed. A nonzero errno gives
-// the name up again and leaves the entry as it was. The identity is all zero where the
-// placeholder could not be read back.
+// Told of each name the last resort is about to reserve, before the placeholder is made, and of
+// the placeholder once made, before anything is renamed onto it, so that a crash at any point
+// leaves no placeholder that cannot be found and removed. A nonzero errno gives the name up
+// again and leaves the entry as it was. The identity is all zero where the placeholder could not
+// be read back.
 class PlaceholderLog {
 public:
     virtual ~PlaceholderLog() = default;
+    virtual int Reserving(std::string_view name) = 0;
     virtual int Reserved(std::string_view name, const FileIdentity& placeholder) = 0;
 };
 
@@ -23,8 +25,8 @@ public:
 //
 // The no-replace rename comes first; where the file system refuses that flag, a hard link plus
 // unlink of the old name; where hard links are refused too (FAT-like file systems,
-// directories), the last resort: `to` is reserved by creating an empty file (or an empty
-// directory, for a directory) that must not exist yet, noted in `log` when there is one, checked
+// directories), the last resort: `to` is noted in `log` when there is one, reserved by creating an
+// empty file (or an empty directory, for a directory) that must not exist yet, noted again, checked
 // to be still that empty placeholder, and only then renamed over. Between that check and the
 // rename another program could still remove the placeholder and put a file of its own there, or
 // write into it; such file systems offer no call that closes that.

@@ -29,6 +29,10 @@ public:
         (void)fs, (void)handle, (void)plan;
         return 0;
     }
+    // Told after each rename the run made, by its position in the last BeforeRenames plan.
+    virtual void Renamed(std::size_t planned) { (void)planned; }
+    // Told once the run has asked for its last rename (not when it could not open the directory).
+    virtual void RunEnded() {}
     // Asked once before each entry (before a mask's plan for its first entry), never while an
     // entry is being renamed. Once it answers true, no further rename is asked for: the entries
     // left are reported as not reached and the report as stopped.

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,18 @@ public:
 
     int RemoveDirectory(int handle, const char* name) override {
         return ::unlinkat(handle, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    }
+
+    int WriteAccess(int handle) override {
+        struct statvfs volume {};
+        if (::fstatvfs(handle, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
+            return EROFS;
+        }
+        // As the rename will be checked: with the effective ids, writing and searching.
+        if (::faccessat(handle, ".", W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+            return EACCES;
+        }
+        return 0;
     }
 
     int VolumeIdentity(int handle, std::uint64_t& volume) override {

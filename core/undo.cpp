@@ -1,35 +1,53 @@
 #include "undo.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "case_folding.h"
 #include "no_replace_rename.h"
 
 namespace kestrava {
 namespace {
 
-bool SameDeviceAndInode(const FileIdentity& found, const FileIdentity& recorded) {
-    // A zero inode: the entry could not be read when the journal was written; nothing matches.
-    return recorded.inode != 0 && found.device == recorded.device && found.inode == recorded.inode;
+// Both the journal and the disk know the volume, and they differ: whatever bears the names now is
+// not what the run renamed, however alike.
+bool OnAnotherVolume(const JournalEntry& entry, std::uint64_t volume) {
+    return entry.stamped && entry.volume != 0 && volume != 0 && entry.volume != volume;
 }
 
 // Whether another inode number surely means another file: the entry is on the device and the
 // volume the run saw, which keeps its inode numbers. An old journal knows nothing better than
-// the device. Remounts (another device number) and FUSE file systems that number their inodes
-// afresh (no volume identity) are where it cannot.
+// the device. Remounts (another device number) and FUSE file systems (no volume identity: one
+// volume cannot be told from another, and some number their inodes afresh) are where it cannot.
 bool InodesCanBeTrusted(const FileIdentity& found, const JournalEntry& entry,
                         std::uint64_t volume) {
     return found.device == entry.identity.device &&
            (!entry.stamped || (entry.volume != 0 && entry.volume == volume));
 }
 
+bool SameDeviceAndInode(const FileIdentity& found, const JournalEntry& entry,
+                        std::uint64_t volume) {
+    // A zero inode: the entry could not be read when the journal was written; nothing matches.
+    return entry.identity.inode != 0 && InodesCanBeTrusted(found, entry, volume) &&
+           found.inode == entry.identity.inode;
+}
+
 // Where inode numbers cannot be trusted: the size and the modification time to the nanosecond
-// agree, on the same volume where both the journal and the disk know it.
+// agree.
 bool SameSizeAndTime(const FileIdentity& found, const JournalEntry& entry, std::uint64_t volume) {
     const FileIdentity& recorded = entry.identity;
+    // Only a placeholder's line records its kind.
+    const bool sameKind =
+        entry.record == JournalRecord::Rename || found.is_directory == recorded.is_directory;
     return entry.stamped && recorded.inode != 0 && !InodesCanBeTrusted(found, entry, volume) &&
-           (entry.volume == 0 || volume == 0 || entry.volume == volume) &&
-           found.is_directory == recorded.is_directory && found.size == recorded.size &&
-           found.modified_ns == recorded.modified_ns;
+           sameKind && found.size == recorded.size && found.modified_ns == recorded.modified_ns;
+}
+
+UndoMatch Matching(const FileIdentity& found, const JournalEntry& entry, std::uint64_t volume) {
+    if (SameDeviceAndInode(found, entry, volume)) {
+        return UndoMatch::SameDeviceAndInode;
+    }
+    return SameSizeAndTime(found, entry, volume) ? UndoMatch::SameSizeAndTime : UndoMatch::None;
 }
 
 class Undoer {
@@ -37,59 +55,38 @@ public:
     Undoer(FileSystem& fs, int handle, std::uint64_t volume)
         : fs_(fs), handle_(handle), volume_(volume) {}
 
-    UndoResult Rename(const JournalEntry& entry) {
-        FileIdentity atNew;
-        const int newError = fs_.Stat(handle_, entry.newName.c_str(), atNew);
-        if (newError != 0 && newError != ENOENT) {
-            return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, newError);
+    // Returns false when there was nothing to report: the run did not make this rename.
+    bool Rename(const JournalEntry& entry, UndoResult& result) {
+        if (entry.made == RenameMade::NotMade) {
+            return false;
         }
-        FileIdentity atOld;
-        const int oldError = fs_.Stat(handle_, entry.oldName.c_str(), atOld);
-        const bool newTaken = newError == 0;
-        const bool oldTaken = oldError == 0;
-
-        if (newTaken && SameDeviceAndInode(atNew, entry.identity)) {
-            return RenameBack(entry, UndoMatch::SameDeviceAndInode);
-        }
-        if (oldTaken && SameDeviceAndInode(atOld, entry.identity)) {
-            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0,
-                          UndoMatch::SameDeviceAndInode);
-        }
-        // The old name first: a rename the run was refused leaves the file there, and another
-        // file of the same size and time may bear the new name.
-        if (oldTaken && SameSizeAndTime(atOld, entry, volume_)) {
-            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0,
-                          UndoMatch::SameSizeAndTime);
-        }
-        if (newTaken && SameSizeAndTime(atNew, entry, volume_)) {
-            return RenameBack(entry, UndoMatch::SameSizeAndTime);
-        }
-        if (newTaken) {
-            return Result(entry, UndoOutcome::NotRestored,
-                          InodesCanBeTrusted(atNew, entry, volume_) ? UndoReason::NewNameTaken
-                                                                    : UndoReason::CannotTell,
-                          0);
-        }
-        if (oldTaken && !InodesCanBeTrusted(atOld, entry, volume_)) {
-            return Result(entry, UndoOutcome::NotRestored, UndoReason::CannotTell, 0);
-        }
-        return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
+        result = RenameMadeBack(entry);
+        return true;
     }
 
     // Returns false when there was nothing to report.
     bool RemovePlaceholder(const JournalEntry& entry, UndoResult& result) {
+        // Renamed over, or on another volume: no placeholder of the run's is there.
+        if (entry.made == RenameMade::Made || entry.oldName.empty() ||
+            OnAnotherVolume(entry, volume_)) {
+            return false;
+        }
         FileIdentity found;
         if (fs_.Stat(handle_, entry.newName.c_str(), found) != 0 ||
-            found.is_directory != entry.identity.is_directory ||
+            (entry.stamped && found.is_directory != entry.identity.is_directory) ||
             (!found.is_directory && found.size != 0)) {
             return false;
         }
-        const UndoMatch match =
-            SameDeviceAndInode(found, entry.identity)
-                ? UndoMatch::SameDeviceAndInode
-                : (SameSizeAndTime(found, entry, volume_) ? UndoMatch::SameSizeAndTime
-                                                          : UndoMatch::None);
-        if (match == UndoMatch::None) {
+        // Once the old name is gone, the entry under the new name is the renamed one (a FUSE
+        // file system may give it the placeholder's time and number); while the old name is
+        // there, the rename over the placeholder never happened.
+        FileIdentity atOld;
+        if (fs_.Stat(handle_, entry.oldName.c_str(), atOld) != 0) {
+            return false;
+        }
+        // One only announced has no identity: it is known by its name and by being empty.
+        const UndoMatch match = Matching(found, entry, volume_);
+        if (entry.stamped && match == UndoMatch::None) {
             return false;
         }
         const char* name = entry.newName.c_str();
@@ -109,6 +106,69 @@ private:
     static UndoResult Result(const JournalEntry& entry, UndoOutcome outcome, UndoReason reason,
                              int error, UndoMatch match = UndoMatch::None) {
         return {&entry, outcome, reason, error, match};
+    }
+
+    UndoResult RenameMadeBack(const JournalEntry& entry) {
+        if (OnAnotherVolume(entry, volume_)) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::AnotherVolume, 0);
+        }
+        FileIdentity atNew;
+        const int newError = fs_.Stat(handle_, entry.newName.c_str(), atNew);
+        if (newError != 0 && newError != ENOENT) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, newError);
+        }
+        FileIdentity atOld;
+        const int oldError = fs_.Stat(handle_, entry.oldName.c_str(), atOld);
+        const bool newTaken = newError == 0;
+        const bool oldTaken = oldError == 0;
+        const UndoMatch newMatch = newTaken ? Matching(atNew, entry, volume_) : UndoMatch::None;
+        const UndoMatch oldMatch = oldTaken ? Matching(atOld, entry, volume_) : UndoMatch::None;
+
+        if (newMatch != UndoMatch::None && oldTaken && BothNamesOfOneFile(entry, atNew, atOld)) {
+            return RemoveSecondName(entry);
+        }
+        if (newMatch == UndoMatch::SameDeviceAndInode) {
+            return RenameBack(entry, newMatch);
+        }
+        // The old name first: a rename the run was refused leaves the file there, and another
+        // file of the same size and time may bear the new name.
+        if (oldMatch != UndoMatch::None) {
+            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0, oldMatch);
+        }
+        if (newMatch != UndoMatch::None) {
+            return RenameBack(entry, newMatch);
+        }
+        // The run made the new name its own with a placeholder, and the old name is gone: the
+        // rename over the placeholder happened, whatever time or number the file bears now.
+        if (newTaken && !oldTaken && entry.reserved) {
+            return RenameBack(entry, UndoMatch::ReservedName);
+        }
+        if (newTaken) {
+            return Result(entry, UndoOutcome::NotRestored,
+                          InodesCanBeTrusted(atNew, entry, volume_) ? UndoReason::NewNameTaken
+                                                                    : UndoReason::CannotTell,
+                          0);
+        }
+        if (oldTaken && !InodesCanBeTrusted(atOld, entry, volume_)) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::CannotTell, 0);
+        }
+        return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
+    }
+
+    // Two names of one file: a link made and the old name not yet removed. Names that differ only
+    // in letter case may be one name in a directory that ignores case, never two links.
+    static bool BothNamesOfOneFile(const JournalEntry& entry, const FileIdentity& atNew,
+                                   const FileIdentity& atOld) {
+        return !atNew.is_directory && atNew == atOld &&
+               FoldedCase(entry.oldName) != FoldedCase(entry.newName);
+    }
+
+    UndoResult RemoveSecondName(const JournalEntry& entry) {
+        const int error = fs_.Unlink(handle_, entry.newName.c_str());
+        if (error != 0) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, error);
+        }
+        return Result(entry, UndoOutcome::Restored, UndoReason::None, 0, UndoMatch::SecondName);
     }
 
     UndoResult RenameBack(const JournalEntry& entry, UndoMatch match) {
@@ -141,16 +201,19 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
     if (fs.VolumeIdentity(handle, volume) != 0) {
         volume = 0;
     }
+    report.volumeUnknown =
+        volume == 0 ||
+        std::any_of(journal.entries.begin(), journal.entries.end(),
+                    [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
     Undoer undoer(fs, handle, volume);
     report.results.reserve(journal.entries.size());
     for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
         UndoResult result{};
-        if (entry->record == JournalRecord::Placeholder) {
-            if (!undoer.RemovePlaceholder(*entry, result)) {
-                continue;
-            }
-        } else {
-            result = undoer.Rename(*entry);
+        const bool news = entry->record == JournalRecord::Placeholder
+                              ? undoer.RemovePlaceholder(*entry, result)
+                              : undoer.Rename(*entry, result);
+        if (!news) {
+            continue;
         }
         report.results.push_back(result);
         ++report.totals[static_cast<std::size_t>(result.outcome)];

@@ -465,6 +465,14 @@ Nothing was renamed by it.</translation>
         <source>Error</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>папка теперь на другом томе, не на том, где шло переименование</source>
+        <translation>the folder is now on another volume than the one the run renamed in</translation>
+    </message>
+    <message>
+        <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
+        <translation>This volume cannot be told apart from another: files were known only by their size and modification time.</translation>
+    </message>
 </context>
 <context>
     <name>WindowJournals</name>

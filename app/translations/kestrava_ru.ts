@@ -459,6 +459,14 @@
         <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>папка теперь на другом томе, не на том, где шло переименование</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>WindowJournals</name>

@@ -47,18 +47,19 @@ TEST(CliUndo, PutsEveryNameBackAndASecondUndoChangesNothing) {
     ASSERT_EQ(run.status, 1) << run.out << run.err;  // "02 Intro.mp3" collides
     ASSERT_NE(test.directory.Names(), before);
 
+    // The rename refused is no news: the run did not make it.
     const CliResult undo = RunCli({"--undo", test.journal});
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
     EXPECT_EQ(Describe(test.directory.Names()), Describe(before));
     EXPECT_EQ(undo.out.substr(undo.out.rfind('\n', undo.out.size() - 2) + 1),
-              "4 restored, 1 already in place, 0 not restored\n")
+              "4 restored, 0 already in place, 0 not restored\n")
         << undo.out;
 
     const CliResult again = RunCli({"--undo", test.journal, "--json"});
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(Describe(test.directory.Names()), Describe(before));
-    EXPECT_NE(again.out.find("{\"summary\":{\"restored\":0,\"already_in_place\":5,"
-                             "\"not_restored\":0}}"),
+    EXPECT_NE(again.out.find("{\"summary\":{\"restored\":0,\"already_in_place\":4,"
+                             "\"not_restored\":0,\"volume_unknown\":false}}"),
               std::string::npos)
         << again.out;
 }
@@ -141,7 +142,9 @@ TEST(CliUndo, LeavesOutALastLineCutShortButTrustsNoDamagedJournal) {
             test.directory.AddFile(name);
         }
         ASSERT_EQ(RunCli({"--journal", test.journal, test.directory.path()}).status, 0);
+        // As a run killed before it noted any rename as made leaves it: the rename lines last.
         std::string journal = ReadFile(test.journal);
+        journal.resize(journal.find("done "));
         const std::size_t lastLine = journal.rfind('\n', journal.size() - 2) + 1;
         journal = journal.substr(0, lastLine) +
                   (c.lastLine == "CUT" ? journal.substr(lastLine, 7) : c.lastLine);

@@ -104,6 +104,18 @@ TEST(Undo, KnowsTheFileAgainAfterARemountAndNeverTakesAnotherForIt) {
              fs.deviceShift = 1;
              fs.volume = 0x1234;
          },
+         UndoOutcome::NotRestored, UndoReason::AnotherVolume, UndoMatch::None},
+        // Another volume made on the same loop device numbers its inodes alike.
+        {"SameDeviceAndInodeOnAnotherVolume", [](RemountableFileSystem& fs) { fs.volume = 0x1234; },
+         UndoOutcome::NotRestored, UndoReason::AnotherVolume, UndoMatch::None},
+        // A FUSE volume cannot be told from another: device and inode prove nothing there.
+        {"SameDeviceAndInodeWithoutVolume", [](RemountableFileSystem& fs) { fs.volume = 0; },
+         UndoOutcome::Restored, UndoReason::None, UndoMatch::SameSizeAndTime},
+        {"SameDeviceAndInodeWithoutVolumeWrittenTo",
+         [](RemountableFileSystem& fs) {
+             fs.volume = 0;
+             fs.modified.insert(fs.InodeOf("a.mp3"));
+         },
          UndoOutcome::NotRestored, UndoReason::CannotTell, UndoMatch::None},
         // Same device and volume: another inode is another file, however alike.
         {"AnotherFileOfTheSameSizeAndTime",
@@ -184,7 +196,7 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
         JournalProblem problem;
         std::size_t line;
     } cases[] = {
-        {"NoHeader", "kestrava-journal 3\n", JournalProblem::NotAJournal, 0},
+        {"NoHeader", "kestrava-journal 4\n", JournalProblem::NotAJournal, 0},
         {"NoDirectory", "kestrava-journal 2\nfolder 2f\n", JournalProblem::NoDirectory, 0},
         {"VersionOneLineInVersionTwo", "kestrava-journal 2\ndirectory 2f\n1 2 61 62\n",
          JournalProblem::DamagedLine, 3},

@@ -3,15 +3,19 @@
 #include "memory_file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch_rename.h"
 #include "file_types.h"
+#include "read_only_mount.h"
 #include "scripted_file_system.h"
 #include "temp_directory.h"
+#include "without_privileges.h"
 
 namespace kestrava {
 namespace {
@@ -93,6 +97,66 @@ TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
     EXPECT_EQ(previewNames, dir.Names());
 }
 
+// Each entry's outcome and errno in the preview over a copy, then in the real run: "preview |
+// run".
+std::string PreviewAndRun(const std::string& directory) {
+    MemoryFileSystem preview;
+    if (preview.CopyDirectory(SystemFileSystem(), directory) != 0) {
+        return "copy failed";
+    }
+    RunObserver observer;
+    const auto outcomes = [&](FileSystem& fs) {
+        const RunReport report =
+            RenameBatch(fs, directory, MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        std::string text;
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            text += std::to_string(static_cast<int>(report[i].outcome)) + ":" +
+                    std::to_string(report[i].error) + " ";
+        }
+        return text;
+    };
+    const std::string planned = outcomes(preview);
+    return planned + "| " + outcomes(SystemFileSystem());
+}
+
+// A read-only mount and a folder this process may not write: the preview says the renames will
+// fail, and why, as the run then does.
+TEST(MemoryFileSystemTest, PreviewOfAFolderThatCannotChangeSaysWhyAsTheRunDoes) {
+    const std::string notRenamed = std::to_string(static_cast<int>(Outcome::NotRenamed));
+    const auto expected = [&](int error) {
+        const std::string each = notRenamed + ":" + std::to_string(error) + " ";
+        return each + each + "| " + each + each;
+    };
+    {
+        TempDirectory dir;
+        dir.AddFile("01 a.mp3");
+        dir.AddFile("02 b.mp3");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        EXPECT_EQ(testing::AnswerWithoutPrivileges([&] { return PreviewAndRun(dir.path()); }),
+                  expected(EACCES));
+        ::chmod(dir.path().c_str(), 0755);
+    }
+    TempDirectory dir;
+    dir.AddFile("01 a.mp3");
+    dir.AddFile("02 b.mp3");
+    const std::optional<std::string> readOnly =
+        testing::InReadOnlyMount(dir.path(), [&] { return PreviewAndRun(dir.path()); });
+    if (!readOnly) {
+        GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
+    }
+    EXPECT_EQ(*readOnly, expected(EROFS));
+}
+
+// FAT and exFAT over FUSE: each spelling looked up gets an inode number of its own.
+class NumberingEachSpelling : public MemoryFileSystem {
+public:
+    int Stat(int handle, const char* name, FileIdentity& identity) override {
+        const int error = MemoryFileSystem::Stat(handle, name, identity);
+        identity.inode = std::hash<std::string_view>()(name);
+        return error;
+    }
+};
+
 // A directory that ignores letter case (FAT, exFAT, NTFS): the copy learns it from the
 // directory itself and refuses the same renames the directory refuses, so preview and run
 // agree; a directory that tells case apart keeps both names of a pair.
@@ -102,6 +166,7 @@ TEST(MemoryFileSystemTest, CopyComparesNamesAsTheDirectoryDoes) {
         bool foldsCase;
         std::vector<std::string> names;
         std::vector<Outcome> outcomes;  // in the run's order
+        bool numbersEachSpelling = false;
     } cases[] = {
         {"AsciiFolded",
          true,
@@ -115,11 +180,22 @@ TEST(MemoryFileSystemTest, CopyComparesNamesAsTheDirectoryDoes) {
          true,
          {"ÉTÉ.mp3", "02 été.mp3"},
          {Outcome::NotRenamed, Outcome::AlreadyClean}},
+        {"FoldedOverFuse",
+         true,
+         {"SONG.mp3", "01 song.mp3"},
+         {Outcome::NotRenamed, Outcome::AlreadyClean},
+         true},
         {"CaseKept", false, {"SONG.mp3", "01 song.mp3"}, {Outcome::Renamed, Outcome::AlreadyClean}},
+        {"CaseKeptBothSpellingsListed",
+         false,
+         {"Song.mp3", "song.mp3", "01 song.mp3"},
+         {Outcome::NotRenamed, Outcome::AlreadyClean, Outcome::AlreadyClean}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        MemoryFileSystem directory;
+        NumberingEachSpelling fuse;
+        MemoryFileSystem plain;
+        MemoryFileSystem& directory = c.numbersEachSpelling ? fuse : plain;
         if (c.foldsCase) {
             directory.FoldCase();
         }

@@ -177,25 +177,36 @@ TEST(RenameWithoutReplacingTest, AnExclusiveCreateByAnotherProgramIsNeverReplace
     }
 }
 
-// Told before the rename, as the journal is, so that a crash leaves a placeholder undo finds.
+// Told before the placeholder is made and before the rename, as the journal is, so that a crash
+// at any point leaves a placeholder undo finds.
 class RecordingLog : public PlaceholderLog {
 public:
-    explicit RecordingLog(int error = 0) : error_(error) {}
+    RecordingLog(const MemoryFileSystem& fs, int error = 0, int announceError = 0)
+        : fs_(fs), error_(error), announceError_(announceError) {}
+    int Reserving(std::string_view name) override {
+        announced.emplace_back(name);
+        takenWhenAnnounced = fs_.Contains(std::string(name));
+        return announceError_;
+    }
     int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         reserved.emplace_back(name, placeholder);
         return error_;
     }
+    std::vector<std::string> announced;
+    bool takenWhenAnnounced = false;
     std::vector<std::pair<std::string, FileIdentity>> reserved;
 
 private:
+    const MemoryFileSystem& fs_;
     int error_;
+    int announceError_;
 };
 
 TEST(RenameWithoutReplacingTest, PlaceholderIsRecordedBeforeTheRenameOrGivenUp) {
     for (const int logError : {0, ENOSPC}) {
         ScriptedFileSystem fs({kFlagRefused, kLinkRefused});
         fs.AddFile("old");
-        RecordingLog log(logError);
+        RecordingLog log(fs, logError);
         FileIdentity placeholder;
         fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
             if (call == "stat new" && log.reserved.empty()) {
@@ -203,11 +214,27 @@ TEST(RenameWithoutReplacingTest, PlaceholderIsRecordedBeforeTheRenameOrGivenUp) 
             }
         });
         EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new", &log), logError);
+        EXPECT_EQ(log.announced, std::vector<std::string>{"new"});
+        EXPECT_FALSE(log.takenWhenAnnounced);
         ASSERT_EQ(log.reserved.size(), 1u);
         EXPECT_EQ(log.reserved[0].first, "new");
         EXPECT_EQ(log.reserved[0].second, placeholder);
         EXPECT_EQ(NamesOf(fs), std::set<std::string>{logError == 0 ? "new" : "old"});
     }
+}
+
+// A run killed right after making its placeholder must have said so first: when the intent
+// cannot be written, no placeholder is made.
+TEST(RenameWithoutReplacingTest, NoPlaceholderIsMadeUnlessAnnounced) {
+    ScriptedFileSystem fs({kFlagRefused, kLinkRefused});
+    fs.AddFile("old");
+    RecordingLog log(fs, 0, ENOSPC);
+
+    EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new", &log), ENOSPC);
+
+    EXPECT_EQ(NamesOf(fs), std::set<std::string>{"old"});
+    EXPECT_TRUE(log.reserved.empty());
+    EXPECT_EQ(std::count(fs.calls().begin(), fs.calls().end(), "create new"), 0);
 }
 
 // What another program may do to the placeholder right before the check: whatever it leaves
@@ -348,7 +375,7 @@ std::vector<Mix> EveryMix() {
                 break;
         }
     });
-    RecordingLog log(mix.logError);
+    RecordingLog log(fs, mix.logError);
     const int result = RenameWithoutReplacing(fs, kHandle, "old", "new", &log);
     const std::map<std::string, FileIdentity>& after = fs.entries();
     const auto holds = [&](const char* name, const char* owner) {

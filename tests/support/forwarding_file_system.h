@@ -43,6 +43,7 @@ public:
     int RemoveDirectory(int handle, const char* name) override {
         return real_.RemoveDirectory(handle, name);
     }
+    int WriteAccess(int handle) override { return real_.WriteAccess(handle); }
     int VolumeIdentity(int handle, std::uint64_t& volume) override {
         return real_.VolumeIdentity(handle, volume);
     }

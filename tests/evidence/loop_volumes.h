@@ -1,0 +1,36 @@
+// Volumes made from image files on loop devices, for tests of the run and undo on real file
+// systems: ext4 mounted by the kernel, and FAT and exFAT mounted through FUSE.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrava::testing {
+
+// Runs a shell command; its output, or nothing when it failed.
+std::optional<std::string> Shell(const std::string& command);
+
+// Loop devices attached and mounts made by the test, undone at its end in reverse.
+class LoopVolumes {
+public:
+    LoopVolumes() = default;
+    ~LoopVolumes();
+    LoopVolumes(const LoopVolumes&) = delete;
+    LoopVolumes& operator=(const LoopVolumes&) = delete;
+
+    // Attaches `image` to a free loop device; its path, or empty.
+    std::string Attach(const std::string& image);
+    void Detach(const std::string& device);
+    // Mounts an ext4 volume.
+    bool Mount(const std::string& device, const std::string& at);
+    // Mounts through FUSE with `command` ("mount.exfat-fuse"), given the device and `at`.
+    bool MountWith(const std::string& command, const std::string& device, const std::string& at);
+    bool Unmount(const std::string& at);
+
+private:
+    std::vector<std::string> devices_;
+    std::vector<std::string> mounts_;
+};
+
+}  // namespace kestrava::testing
