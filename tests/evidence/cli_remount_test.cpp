@@ -40,10 +40,11 @@ protected:
             .has_value();
     }
 
-    // Attaches the image `name` and mounts it; the loop device, or empty.
-    std::string AttachAndMount(const std::string& name) {
-        const std::string device = volumes_.Attach(work_.PathOf(name));
-        return !device.empty() && volumes_.Mount(device, mountPoint_) ? device : std::string();
+    // Attaches the image `name` (to `device` when given) and mounts it; the loop device, or empty.
+    std::string AttachAndMount(const std::string& name, const std::string& device = {}) {
+        const std::string attached = volumes_.Attach(work_.PathOf(name), device);
+        return !attached.empty() && volumes_.Mount(attached, mountPoint_) ? attached
+                                                                          : std::string();
     }
 
     void Fill(const std::vector<std::string>& names) {
@@ -116,10 +117,8 @@ TEST_F(CliRemountTest, UndoRefusesAnotherVolumeWithTheSameDeviceAndInodes) {
     ASSERT_EQ(RunCliFor({"--quiet", "--journal", journal_, music_}).status, 0);
     ASSERT_TRUE(volumes_.Unmount(mountPoint_));
     volumes_.Detach(first);
-    const std::string second = AttachAndMount("b.img");
-    if (second != first) {
-        GTEST_SKIP() << "the loop device was taken meanwhile (" << first << ", then " << second
-                     << ")";
+    if (AttachAndMount("b.img", first).empty()) {
+        GTEST_SKIP() << "the loop device " << first << " was taken meanwhile";
     }
     Fill({"Intro.mp3", "Song.mp3"});
 

@@ -34,13 +34,14 @@ LoopVolumes::~LoopVolumes() {
     }
 }
 
-std::string LoopVolumes::Attach(const std::string& image) {
-    const std::optional<std::string> device = Shell("losetup -f --show '" + image + "'");
-    if (!device || device->empty()) {
+std::string LoopVolumes::Attach(const std::string& image, const std::string& device) {
+    const std::optional<std::string> attached = Shell(
+        "losetup " + (device.empty() ? "-f" : "'" + device + "'") + " --show '" + image + "'");
+    if (!attached || attached->empty()) {
         return {};
     }
-    devices_.push_back(*device);
-    return *device;
+    devices_.push_back(*attached);
+    return *attached;
 }
 
 void LoopVolumes::Detach(const std::string& device) {

@@ -19,8 +19,8 @@ public:
     LoopVolumes(const LoopVolumes&) = delete;
     LoopVolumes& operator=(const LoopVolumes&) = delete;
 
-    // Attaches `image` to a free loop device; its path, or empty.
-    std::string Attach(const std::string& image);
+    // Attaches `image` to a free loop device, or to `device` when given; its path, or empty.
+    std::string Attach(const std::string& image, const std::string& device = {});
     void Detach(const std::string& device);
     // Mounts an ext4 volume.
     bool Mount(const std::string& device, const std::string& at);
