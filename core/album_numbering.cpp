@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "name_cleaning.h"
@@ -43,27 +44,24 @@ struct ShapeHash {
     }
 };
 
-// The shape most names share as read on their own; the earliest of equals.
+// The shape most names share as read on their own; of equals, the first by kind and separator
+// bytes, so that the order of the names does not matter.
 std::optional<Shape> MostSharedShape(std::span<const std::string_view> names,
                                      std::span<const std::optional<TrackToken>> tokens) {
-    struct Tally {
-        std::size_t count;
-        std::size_t first;
-    };
-    std::unordered_map<Shape, Tally, ShapeHash> tallies;
+    std::unordered_map<Shape, std::size_t, ShapeHash> tallies;
     std::optional<Shape> best;
-    Tally bestTally{0, 0};
+    std::size_t bestCount = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!tokens[i]) {
             continue;
         }
         const Shape shape{tokens[i]->kind, tokens[i]->SeparatorOf(names[i])};
-        Tally& tally = tallies.try_emplace(shape, Tally{0, i}).first->second;
-        ++tally.count;
-        if (tally.count > bestTally.count ||
-            (tally.count == bestTally.count && tally.first < bestTally.first)) {
+        const std::size_t count = ++tallies[shape];
+        if (count > bestCount ||
+            (count == bestCount &&
+             std::tie(shape.kind, shape.separator) < std::tie(best->kind, best->separator))) {
             best = shape;
-            bestTally = tally;
+            bestCount = count;
         }
     }
     return best;
