@@ -1,9 +1,7 @@
 #include "album_numbering.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 #include "name_cleaning.h"
@@ -31,36 +29,49 @@ struct Decision {
     bool inDoubt = false;
 };
 
-struct Shape {
-    TokenKind kind;
-    std::string_view separator;
-    bool operator==(const Shape&) const = default;
-};
+// A shape as one number, so that comparing two costs no string comparison: the kind, then the
+// separator's length and its bytes (' ', '.', '-', '_': two bits each). A separator longer than
+// 24 bytes is no folder's shape.
+using ShapeKey = std::uint64_t;
+constexpr ShapeKey kNoShape = UINT64_MAX;
+constexpr std::size_t kLongestShapedSeparator = 24;
 
-struct ShapeHash {
-    std::size_t operator()(const Shape& shape) const {
-        return std::hash<std::string_view>{}(shape.separator) * 8 +
-               static_cast<std::size_t>(shape.kind);
+ShapeKey KeyOf(const std::optional<TrackToken>& token, std::string_view name) {
+    if (!token) {
+        return kNoShape;
     }
-};
+    const std::string_view separator = token->SeparatorOf(name);
+    if (separator.size() > kLongestShapedSeparator) {
+        return kNoShape;
+    }
+    ShapeKey key = (static_cast<ShapeKey>(token->kind) << 5) | separator.size();
+    for (const char c : separator) {
+        key = (key << 2) | (c == ' ' ? 0u : c == '.' ? 1u : c == '-' ? 2u : 3u);
+    }
+    // The bytes are shifted in last: a shorter separator must still sort by its kind first.
+    return key << (2 * (kLongestShapedSeparator - separator.size()));
+}
 
-// The shape most names share as read on their own; of equals, the first by kind and separator
-// bytes, so that the order of the names does not matter.
-std::optional<Shape> MostSharedShape(std::span<const std::string_view> names,
-                                     std::span<const std::optional<TrackToken>> tokens) {
-    std::unordered_map<Shape, std::size_t, ShapeHash> tallies;
-    std::optional<Shape> best;
+// The shape most names share as read on their own; of equals, the smallest key, so that the
+// order of the names does not matter. Returns its key and a name that has it.
+std::optional<std::pair<ShapeKey, std::size_t>> MostSharedShape(std::span<const ShapeKey> keys) {
+    std::unordered_map<ShapeKey, std::size_t> tallies;
+    std::optional<std::pair<ShapeKey, std::size_t>> best;
     std::size_t bestCount = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!tokens[i]) {
+    // Neighbouring names mostly share their shape: count those without hashing.
+    ShapeKey last = kNoShape;
+    std::size_t* lastTally = nullptr;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == kNoShape) {
             continue;
         }
-        const Shape shape{tokens[i]->kind, tokens[i]->SeparatorOf(names[i])};
-        const std::size_t count = ++tallies[shape];
-        if (count > bestCount ||
-            (count == bestCount &&
-             std::tie(shape.kind, shape.separator) < std::tie(best->kind, best->separator))) {
-            best = shape;
+        if (keys[i] != last) {
+            last = keys[i];
+            lastTally = &tallies[last];
+        }
+        const std::size_t count = ++*lastTally;
+        if (count > bestCount || (count == bestCount && keys[i] < best->first)) {
+            best.emplace(keys[i], i);
             bestCount = count;
         }
     }
@@ -112,18 +123,9 @@ bool LooksLikeTrackNumbers(std::span<const Numbered> numbers) {
            });
 }
 
-// Whether the names that read as the folder's shape are numbered as tracks; `hundreds` is set
-// when only their three-digit numbers read as disc and track do.
-bool IsNumbered(std::span<const std::optional<TrackToken>> fitting, bool& hundreds) {
-    std::vector<Numbered> numbers;
-    bool allHundreds = true;
-    for (const std::optional<TrackToken>& token : fitting) {
-        if (token) {
-            numbers.push_back({token->disc, token->number, token->width, token->padded});
-            allHundreds = allHundreds && token->kind == TokenKind::Number && token->width == 3 &&
-                          !token->padded;
-        }
-    }
+// Whether the numbers of the names that read as the folder's shape are track numbers;
+// `hundreds` is set when only their three-digit numbers read as disc and track are.
+bool IsNumbered(std::vector<Numbered>& numbers, bool allHundreds, bool& hundreds) {
     hundreds = false;
     if (LooksLikeTrackNumbers(numbers)) {
         return true;
@@ -191,45 +193,78 @@ Decision DecideInDoubt(std::string_view name, const TrackToken& token, const Alb
     return decision;
 }
 
+// What one pass works with, kept between passes so that each does not allocate it anew.
+struct Scratch {
+    std::vector<std::optional<TrackToken>> own;
+    std::vector<ShapeKey> keys;
+    // The names that read as the shape only when read as it ("07-7 Days"), in order.
+    std::vector<std::pair<std::size_t, TrackToken>> readAsShape;
+    std::vector<Numbered> numbers;
+};
+
 // One pass of the rule (steps 2 to 5) over names whose "%20" are already replaced.
-std::vector<Decision> Decide(std::span<const std::string_view> names,
-                             std::span<const std::optional<AlbumTags>> tags) {
+void Decide(std::span<const std::string_view> names, std::span<const std::optional<AlbumTags>> tags,
+            Scratch& scratch, std::vector<Decision>& decisions) {
     const std::size_t count = names.size();
-    std::vector<std::optional<TrackToken>> own(count);
+    std::vector<std::optional<TrackToken>>& own = scratch.own;
+    own.resize(count);
+    scratch.keys.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         own[i] = ReadTrackToken(names[i]);
+        scratch.keys[i] = KeyOf(own[i], names[i]);
     }
-    std::vector<std::optional<TrackToken>> fitting(count);
+    const auto best = MostSharedShape(scratch.keys);
+    scratch.readAsShape.clear();
+    scratch.numbers.clear();
+    scratch.numbers.reserve(count);
     bool numbered = false;
     bool hundreds = false;
-    if (const std::optional<Shape> shape = MostSharedShape(names, own)) {
-        std::size_t fits = 0;
+    if (best) {
+        const TokenKind kind = own[best->second]->kind;
+        const std::string_view separator = own[best->second]->SeparatorOf(names[best->second]);
+        bool allHundreds = true;
         for (std::size_t i = 0; i < count; ++i) {
-            fitting[i] = own[i] && own[i]->kind == shape->kind &&
-                                 own[i]->SeparatorOf(names[i]) == shape->separator
-                             ? own[i]
-                             : ReadTrackTokenAs(names[i], shape->kind, shape->separator);
-            fits += fitting[i].has_value();
+            std::optional<TrackToken> token = own[i];
+            if (scratch.keys[i] != best->first) {
+                token = ReadTrackTokenAs(names[i], kind, separator);
+                if (token) {
+                    scratch.readAsShape.emplace_back(i, *token);
+                }
+            }
+            if (token) {
+                scratch.numbers.push_back(
+                    {token->disc, token->number, token->width, token->padded});
+                allHundreds = allHundreds && token->kind == TokenKind::Number &&
+                              token->width == 3 && !token->padded;
+            }
         }
-        numbered = fits >= 2 && fits * 2 > count && IsNumbered(fitting, hundreds);
+        numbered = scratch.numbers.size() >= 2 && scratch.numbers.size() * 2 > count &&
+                   IsNumbered(scratch.numbers, allHundreds, hundreds);
     }
-    std::vector<Decision> decisions(count);
+    decisions.assign(count, Decision{});
+    auto nextReadAsShape = scratch.readAsShape.begin();
     for (std::size_t i = 0; i < count; ++i) {
-        if (numbered && fitting[i]) {
-            decisions[i] = {fitting[i]->cut, TrackOf(*fitting[i], hundreds), Settled::ByShape,
-                            false};
+        const TrackToken* fitting = nullptr;
+        if (nextReadAsShape != scratch.readAsShape.end() && nextReadAsShape->first == i) {
+            fitting = &nextReadAsShape->second;
+            ++nextReadAsShape;
+        } else if (best && scratch.keys[i] == best->first) {
+            fitting = &*own[i];
+        }
+        if (numbered && fitting != nullptr) {
+            decisions[i] = {fitting->cut, TrackOf(*fitting, hundreds), Settled::ByShape, false};
         } else if (own[i]) {
             const AlbumTags* entryTags = i < tags.size() && tags[i] ? &*tags[i] : nullptr;
             decisions[i] = DecideInDoubt(names[i], *own[i], entryTags);
         }
     }
-    return decisions;
 }
 
 // Whether a second pass over `names` would change any of them; marks those in `changing`.
 bool ChangesAgain(std::span<const std::string_view> names,
-                  std::span<const std::optional<AlbumTags>> tags, std::vector<bool>& changing) {
-    const std::vector<Decision> again = Decide(names, tags);
+                  std::span<const std::optional<AlbumTags>> tags, Scratch& scratch,
+                  std::vector<Decision>& again, std::vector<bool>& changing) {
+    Decide(names, tags, scratch, again);
     bool any = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (again[i].cut != 0) {
@@ -259,13 +294,25 @@ AlbumReason ReasonOf(Settled settled) {
     return AlbumReason::None;
 }
 
+// Whether `newName` is what the default rule gives `name`, whose "%20" replaced are `text`.
+bool IsDefaultNewName(std::string_view name, std::string_view text, std::string_view newName,
+                      std::string& byDefault) {
+    if (text.size() == name.size()) {
+        // No "%20" was replaced: both new names are ends of the name, equal when equally long.
+        return newName.size() ==
+               name.size() - std::min(name.find_first_not_of(StripChars), name.size());
+    }
+    CleanFileName(name, true, byDefault);
+    return newName == byDefault;
+}
+
 }  // namespace
 
 AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replaceEscapedSpaces,
                            std::span<const std::optional<AlbumTags>> tags) {
     const std::size_t count = names.size();
     NameList escaped;
-    std::vector<std::string_view> texts(names.begin(), names.end());
+    std::vector<std::string_view> escapedViews;
     if (replaceEscapedSpaces) {
         std::string buffer;
         for (const std::string_view name : names) {
@@ -273,24 +320,28 @@ AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replace
             escaped.Add(buffer);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            texts[i] = escaped[i];
+            escapedViews.push_back(escaped[i]);
         }
     }
+    const std::span<const std::string_view> texts = replaceEscapedSpaces ? escapedViews : names;
 
     // Step 6: the first pass, then as many of its new names as a second pass leaves alone.
-    const std::vector<Decision> decisions = Decide(texts, tags);
+    Scratch scratch;
+    std::vector<Decision> decisions;
+    Decide(texts, tags, scratch, decisions);
     std::vector<std::string_view> result(count);
     for (std::size_t i = 0; i < count; ++i) {
         result[i] = texts[i].substr(decisions[i].cut);
     }
     std::vector<bool> unstable(count);
-    if (ChangesAgain(result, tags, unstable)) {
+    std::vector<Decision> again;
+    if (ChangesAgain(result, tags, scratch, again, unstable)) {
         for (std::size_t i = 0; i < count; ++i) {
             if (unstable[i]) {
                 result[i] = texts[i];
             }
         }
-        if (ChangesAgain(result, tags, unstable)) {
+        if (ChangesAgain(result, tags, scratch, again, unstable)) {
             for (std::size_t i = 0; i < count; ++i) {
                 unstable[i] = texts[i].substr(decisions[i].cut) != names[i];
                 result[i] = names[i];
@@ -299,15 +350,20 @@ AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replace
     }
 
     AlbumNumbering numbering;
+    std::size_t bytes = 0;
+    for (const std::string_view newName : result) {
+        bytes += newName.size();
+    }
+    numbering.newNames.Reserve(count, bytes);
     numbering.entries.reserve(count);
     std::string byDefault;
     for (std::size_t i = 0; i < count; ++i) {
         numbering.newNames.Add(result[i]);
         const Decision& decision = decisions[i];
-        CleanFileName(names[i], replaceEscapedSpaces, byDefault);
-        const AlbumReason reason = result[i] == byDefault ? AlbumReason::None
-                                   : unstable[i]          ? AlbumReason::WouldChangeAgain
-                                                          : ReasonOf(decision.settled);
+        const AlbumReason reason = IsDefaultNewName(names[i], texts[i], result[i], byDefault)
+                                       ? AlbumReason::None
+                                   : unstable[i] ? AlbumReason::WouldChangeAgain
+                                                 : ReasonOf(decision.settled);
         numbering.entries.push_back(
             {unstable[i] ? std::nullopt : decision.track, reason, decision.inDoubt});
     }

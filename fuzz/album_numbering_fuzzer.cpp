@@ -2,7 +2,8 @@
 // a run over its own result renames nothing (with the same tags for the same files); a new name
 // is never empty, never longer, never starts with '.' unless the name did, and is the end of the
 // name (after "%20"), so no byte is added; a track is reported only for a name that lost one;
-// the reason is None exactly when the default rule gives the same new name.
+// the reason is None exactly when the default rule gives the same new name; the order of the
+// names changes nothing.
 //
 // Input: a control byte (bit 0: the "%20" flag; bit 1: give tags; bit 2: the names are the rest
 // of the input as text), then either the text, one name a line, each line optionally followed
@@ -176,6 +177,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (newName == kestrava::CleanFileName(name, replaceEscapedSpaces)),
                 "a reason that does not match the default rule", name, newName);
         newNames.push_back(newName);
+    }
+
+    // The order the names come in changes nothing.
+    const std::vector<std::string_view> reversedNames(names.rbegin(), names.rend());
+    const std::vector<std::optional<AlbumTags>> reversedTags(folder.tags.rbegin(),
+                                                             folder.tags.rend());
+    const kestrava::AlbumNumbering reversed =
+        kestrava::NumberAlbum(reversedNames, replaceEscapedSpaces, reversedTags);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Require(reversed.newNames[names.size() - 1 - i] == newNames[i],
+                "another order, another new name", names[i],
+                reversed.newNames[names.size() - 1 - i]);
     }
 
     const kestrava::AlbumNumbering twice =
