@@ -101,14 +101,17 @@ std::optional<TrackToken> ReadHead(std::string_view name, TokenKind kind) {
             track = ReadDigits(name, at, 3);
             break;
         }
-        case TokenKind::Side:
-            if (name.empty() || name[0] < 'A' || name[0] > 'H') {
+        case TokenKind::Side: {
+            // Side letters in either case ("a1-artist-title.mp3"), reported in upper case.
+            const char side = name.empty() ? '\0' : static_cast<char>(name[0] & ~0x20);
+            if (side < 'A' || side > 'H') {
                 return std::nullopt;
             }
-            token.disc = static_cast<std::uint16_t>(name[0]);
+            token.disc = static_cast<std::uint16_t>(side);
             at = 1;
             track = ReadDigits(name, at, 2);
             break;
+        }
         case TokenKind::Bracketed: {
             const char close = name.starts_with('[') ? ']' : name.starts_with('(') ? ')' : '\0';
             if (close == '\0') {

@@ -12,7 +12,7 @@ namespace kestrava {
 //   Number     "7", "07", "007"                         (one to three digits)
 //   DiscTrack  "1-07", "1.07"                           (disc of one or two digits, '-' or '.')
 //   Disc       "CD1 - 07", "Disc 1 - 07", "cd2_07"      (case aside; a separator before the track)
-//   Side       "A1" ... "H19"                           (an upper-case side letter, 1-2 digits)
+//   Side       "A1" ... "H19", "b2"                     (a side letter, 1-2 digits)
 //   Bracketed  "[07]", "(07)"
 //   Track      "Track 07", "track_7"                    (case aside)
 enum class TokenKind : std::uint8_t { Number, DiscTrack, Disc, Side, Bracketed, Track };

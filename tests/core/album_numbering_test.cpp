@@ -66,6 +66,7 @@ const TrackShape kShapes[] = {
     {"CdPrefix", [](int n) { return Printed("CD2 - %02d - ", n); }},
     {"DiscWord", [](int n) { return Printed("disc 1 - %d ", n); }},
     {"VinylSide", [](int n) { return Printed("B%d ", n); }},
+    {"VinylSideLowerCase", [](int n) { return Printed("c%d-", n); }},
     {"SquareBrackets", [](int n) { return Printed("[%02d] ", n); }},
     {"RoundBrackets", [](int n) { return Printed("(%d)", n); }},
     {"TrackWord", [](int n) { return Printed("Track %02d - ", n); }},
