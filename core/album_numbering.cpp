@@ -306,6 +306,38 @@ bool IsDefaultNewName(std::string_view name, std::string_view text, std::string_
     return newName == byDefault;
 }
 
+// Step 6: the first pass's new names, less those a second pass would change again (marked in
+// `unstable`); the names themselves when even that would not stay.
+std::vector<std::string_view> StableNewNames(std::span<const std::string_view> names,
+                                             std::span<const std::string_view> texts,
+                                             std::span<const Decision> decisions,
+                                             std::span<const std::optional<AlbumTags>> tags,
+                                             Scratch& scratch, std::vector<bool>& unstable) {
+    const std::size_t count = names.size();
+    std::vector<std::string_view> result(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        result[i] = texts[i].substr(decisions[i].cut);
+    }
+    unstable.assign(count, false);
+    std::vector<Decision> again;
+    if (!ChangesAgain(result, tags, scratch, again, unstable)) {
+        return result;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (unstable[i]) {
+            result[i] = texts[i];
+        }
+    }
+    if (!ChangesAgain(result, tags, scratch, again, unstable)) {
+        return result;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        unstable[i] = texts[i].substr(decisions[i].cut) != names[i];
+        result[i] = names[i];
+    }
+    return result;
+}
+
 }  // namespace
 
 AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replaceEscapedSpaces,
@@ -325,29 +357,12 @@ AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replace
     }
     const std::span<const std::string_view> texts = replaceEscapedSpaces ? escapedViews : names;
 
-    // Step 6: the first pass, then as many of its new names as a second pass leaves alone.
     Scratch scratch;
     std::vector<Decision> decisions;
     Decide(texts, tags, scratch, decisions);
-    std::vector<std::string_view> result(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        result[i] = texts[i].substr(decisions[i].cut);
-    }
-    std::vector<bool> unstable(count);
-    std::vector<Decision> again;
-    if (ChangesAgain(result, tags, scratch, again, unstable)) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (unstable[i]) {
-                result[i] = texts[i];
-            }
-        }
-        if (ChangesAgain(result, tags, scratch, again, unstable)) {
-            for (std::size_t i = 0; i < count; ++i) {
-                unstable[i] = texts[i].substr(decisions[i].cut) != names[i];
-                result[i] = names[i];
-            }
-        }
-    }
+    std::vector<bool> unstable;
+    const std::vector<std::string_view> result =
+        StableNewNames(names, texts, decisions, tags, scratch, unstable);
 
     AlbumNumbering numbering;
     std::size_t bytes = 0;
