@@ -17,6 +17,7 @@
 #include "album_numbering.h"
 #include "batch_rename.h"
 #include "file_types.h"
+#include "in_turn.h"
 #include "memory_file_system.h"
 #include "name_cleaning.h"
 #include "name_list.h"
@@ -85,38 +86,25 @@ void BM_NumberAlbum(benchmark::State& state, int style) {
     state.SetComplexityN(state.range(0));
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // The plain dry run and the dry run with the album numbering first, in turn first in each
-// iteration, so that neither gains from the heap the other grew: their ratio is the album mode's
-// cost. The reported time is the album dry run's.
+// iteration: their ratio is the album mode's cost. The reported time is the album dry run's.
 void BM_AlbumDryRunVsDryRun(benchmark::State& state, int style) {
     Folder folder(static_cast<int>(state.range(0)), style);
-    double plain = 0;
-    double album = 0;
-    int iteration = 0;
-    for (auto _ : state) {
-        double albumTime = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool albumTurn = (turn + iteration) % 2 == 0;
+    kestrava::bench::TimeInTurn(
+        state, "album_dry_run",
+        [&] {
             const auto start = std::chrono::steady_clock::now();
-            if (albumTurn) {
-                const kestrava::AlbumNumbering numbering =
-                    kestrava::NumberAlbum(folder.names, false);
-                benchmark::DoNotOptimize(numbering.newNames.byteCount());
-            }
+            const kestrava::AlbumNumbering numbering = kestrava::NumberAlbum(folder.names, false);
+            benchmark::DoNotOptimize(numbering.newNames.byteCount());
             benchmark::DoNotOptimize(DryRun(folder));
-            (albumTurn ? albumTime : plain) += Seconds(start);
-        }
-        album += albumTime;
-        ++iteration;
-        state.SetIterationTime(albumTime);
-    }
-    state.counters["dry_run_ms"] = plain * 1e3 / iteration;
-    state.counters["album_dry_run_ms"] = album * 1e3 / iteration;
-    state.counters["ratio"] = album / plain;
+            return kestrava::bench::SecondsSince(start);
+        },
+        "dry_run",
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(DryRun(folder));
+            return kestrava::bench::SecondsSince(start);
+        });
     state.SetComplexityN(state.range(0));
 }
 
