@@ -7,7 +7,8 @@
 //  2. Each name's track token and separator are read as track_token.h says (ReadTrackToken):
 //     "07 - ", "01. ", "1.01 ", "1-07 ", "CD2 - 07 - ", "Disc 1 - 07 ", "A1 ", "[07] ", "(07) ",
 //     "Track 07 - ". A name with none keeps its name.
-//  3. The folder's shape is the token kind and exact separator that the most names share. It
+//  3. The folder's shape is the token kind and exact separator that the most names share (of
+//     equals, the first by kind and separator bytes: the names' order does not matter). It
 //     counts when the names that read as that shape (ReadTrackTokenAs: "07-7 Days" reads as
 //     "NN-" in a folder of "NN-Title") are at least two and more than half of all the names.
 //  4. Their numbers are the folder's track numbers when they look like track numbers: distinct
