@@ -11,6 +11,11 @@ void NameList::Add(std::string_view name) {
     bytes_.push_back('\0');
 }
 
+void NameList::Reserve(std::size_t names, std::size_t bytes) {
+    bytes_.reserve(bytes_.size() + bytes + names);
+    ends_.reserve(ends_.size() + names);
+}
+
 std::string_view NameList::operator[](std::size_t index) const {
     const std::size_t start = Start(index);
     return {bytes_.data() + start, ends_[index] - start};
@@ -23,8 +28,7 @@ void NameList::SortByBytes() {
     std::sort(order.begin(), order.end(),
               [this](std::size_t a, std::size_t b) { return (*this)[a] < (*this)[b]; });
     NameList sorted;
-    sorted.bytes_.reserve(bytes_.size());
-    sorted.ends_.reserve(ends_.size());
+    sorted.Reserve(size(), bytes_.size() - size());
     for (const std::size_t index : order) {
         sorted.Add((*this)[index]);
     }

@@ -12,6 +12,9 @@ namespace kestrava {
 class NameList {
 public:
     void Add(std::string_view name);
+    // Makes room for `names` more names holding `bytes` bytes in all, so that adding them does
+    // not grow the buffers step by step.
+    void Reserve(std::size_t names, std::size_t bytes);
     // Orders the names by their bytes (unsigned), as memcmp does.
     void SortByBytes();
 

@@ -30,17 +30,21 @@ std::size_t FirstFreeOccurrence(std::string_view name, std::string_view value, s
 
 }  // namespace
 
-KeptStart FindKeptStart(std::string_view name, const EntryTags& tags) {
-    const std::size_t strippedEnd = std::min(name.find_first_not_of(StripChars), name.size());
-    const std::size_t byTitle = FirstFreeOccurrence(name, tags.title, strippedEnd);
-    const std::size_t byArtist = FirstFreeOccurrence(name, tags.artist, strippedEnd);
-    if (byTitle < strippedEnd && byTitle <= byArtist) {
+KeptStart FindKeptStartBefore(std::string_view name, const EntryTags& tags, std::size_t end) {
+    const std::size_t byTitle = FirstFreeOccurrence(name, tags.title, end);
+    const std::size_t byArtist = FirstFreeOccurrence(name, tags.artist, end);
+    if (byTitle < end && byTitle <= byArtist) {
         return {byTitle, KeptBy::Title};
     }
-    if (byArtist < strippedEnd) {
+    if (byArtist < end) {
         return {byArtist, KeptBy::Artist};
     }
-    return {strippedEnd, KeptBy::None};
+    return {end, KeptBy::None};
+}
+
+KeptStart FindKeptStart(std::string_view name, const EntryTags& tags) {
+    return FindKeptStartBefore(name, tags,
+                               std::min(name.find_first_not_of(StripChars), name.size()));
 }
 
 KeptBy CleanFileNameKeepingTags(std::string_view name, const EntryTags& tags,

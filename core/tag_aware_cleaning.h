@@ -16,6 +16,9 @@ struct KeptStart {
     KeptBy keptBy;
 };
 KeptStart FindKeptStart(std::string_view name, const EntryTags& tags);
+// The same search over the front of `name` up to `end`: `end` itself when neither tag begins
+// before it.
+KeptStart FindKeptStartBefore(std::string_view name, const EntryTags& tags, std::size_t end);
 
 // CleanFileName, except that the new name starts where FindKeptStart says. The result always
 // ends with CleanFileName's result (the kept bytes are digits and separators, never a "%20").

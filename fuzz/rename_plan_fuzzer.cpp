@@ -27,6 +27,7 @@
 #include "case_folding.h"
 #include "directory_search.h"
 #include "file_types.h"
+#include "fuzz_input.h"
 #include "memory_file_system.h"
 #include "name_cleaning.h"
 
@@ -104,18 +105,6 @@ constexpr std::string_view kOverlappingMasks[][3] = {
     {"*.mp3", "*.MP3", ""},
     {"*3", "0*", "*.mp3"},
     {"*", "*.*", "?*"},
-};
-
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ == size_; }
-    std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
 };
 
 // Passes every call to the memory directory, except those the script makes fail. An injected

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "batch_rename.h"
 #include "bench_tree.h"
 #include "file_types.h"
+#include "in_turn.h"
 #include "name_cleaning.h"
 
 // Counts every allocation of the process, with the bytes alive and their peak.
@@ -141,10 +143,6 @@ BatchFigures RunBatch(const std::string& path) {
     return figures;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 long MaxRssKilobytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -194,34 +192,23 @@ void BM_RenameBatch(benchmark::State& state) {
 BENCHMARK(BM_RenameBatch)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Both ways in one iteration, in turn first, each over its own fresh tree: the ratio of the
-// run's time to the bare loop's, free of drift between separate benchmarks.
+// run's time to the bare loop's. The reported time is the run's.
 void BM_RenameBatchVsBareLoop(benchmark::State& state) {
     const int style = static_cast<int>(state.range(0));
-    double bare = 0;
-    double batch = 0;
-    int iteration = 0;
-    for (auto _ : state) {
-        double batchTime = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool batchTurn = (turn + iteration) % 2 == 0;
-            const FreshTree tree(style);
-            const auto start = std::chrono::steady_clock::now();
-            const std::size_t renamed =
-                batchTurn ? RunBatch(tree.path()).renamed : BareRenameLoop(tree.path());
-            const double seconds = Seconds(start);
-            (batchTurn ? batchTime : bare) += seconds;
-            if (renamed != kEntries) {
-                state.SkipWithError("not every entry was renamed");
-            }
+    const auto timed = [&state, style](const std::function<std::size_t(const std::string&)>& way) {
+        const FreshTree tree(style);
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t renamed = way(tree.path());
+        const double seconds = kestrava::bench::SecondsSince(start);
+        if (renamed != kEntries) {
+            state.SkipWithError("not every entry was renamed");
         }
-        batch += batchTime;
-        ++iteration;
-        // The reported time is the run's; the bare loop's stands in the counters.
-        state.SetIterationTime(batchTime);
-    }
-    state.counters["bare_ms"] = bare * 1e3 / iteration;
-    state.counters["batch_ms"] = batch * 1e3 / iteration;
-    state.counters["ratio"] = batch / bare;
+        return seconds;
+    };
+    kestrava::bench::TimeInTurn(
+        state, "batch",
+        [&] { return timed([](const std::string& path) { return RunBatch(path).renamed; }); },
+        "bare", [&] { return timed(BareRenameLoop); });
 }
 BENCHMARK(BM_RenameBatchVsBareLoop)
     ->Arg(0)

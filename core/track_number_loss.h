@@ -1,0 +1,13 @@
+// Whether a rename takes away more than a track number, for the warning both front ends show.
+#pragma once
+
+#include <string_view>
+
+namespace kestrava {
+
+// True when `newName` is not an end of `name` (text past the front changed, such as a "%20"),
+// when a digit stands right before the kept text (it belonged to it: "03_2Pac", "06-10th"), or
+// when the removed front holds a second group of digits ("02 - 99 Luftballons").
+bool LosesMoreThanTrackNumber(std::string_view name, std::string_view newName);
+
+}  // namespace kestrava
