@@ -60,7 +60,8 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
       ui_(std::make_unique<Ui::TForm1>()),
       presentBox_([](QMessageBox& box) { box.exec(); }),
       presentDialog_([](QDialog& dialog) { dialog.exec(); }),
-      journals_(std::make_unique<WindowJournals>(JournalStore::DefaultDirectory(), presentBox_)),
+      journals_(std::make_unique<WindowJournals>(kestrava::JournalStore::DefaultDirectory(),
+                                                 presentBox_)),
       fs_(&kestrava::SystemFileSystem()) {
     AddFontFallbacks();
     ui_->setupUi(this);
@@ -328,7 +329,7 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     runDirectory_ = DirectoryListBox1->directory();
     // The journal is on disk before the first rename; without one the user decides.
     auto journal = std::make_unique<kestrava::JournalWriter>();
-    if (!journals_->Begin(runDirectory_, *journal, runJournal_)) {
+    if (!journals_->Begin(runDirectory_, *fs_, *journal, runJournal_)) {
         return;
     }
     if (runJournal_.empty()) {

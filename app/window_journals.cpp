@@ -21,9 +21,9 @@ void Fill(QMessageBox& box, const ClosingMessage& message) {
 
 }  // namespace
 
-bool WindowJournals::Begin(const QByteArray& directory, kestrava::JournalWriter& writer,
-                           std::string& path) {
-    const int error = store_.Begin(directory.toStdString(), writer, path);
+bool WindowJournals::Begin(const QByteArray& directory, kestrava::FileSystem& fs,
+                           kestrava::JournalWriter& writer, std::string& path) {
+    const int error = store_.Begin(directory.toStdString(), fs, writer, path);
     if (error == 0) {
         return true;
     }
@@ -53,18 +53,30 @@ void WindowJournals::End(const kestrava::RunReport& report, std::string& path) {
 
 void WindowJournals::Undo(const std::string& path, kestrava::FileSystem& fs) {
     kestrava::Journal journal;
-    QMessageBox box;
-    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(path, journal);
-        read.problem != kestrava::JournalProblem::None) {
-        Fill(box, DescribeRefusedJournal(path, read));
-        present_(box);
-        return;
+    if (Read(path, journal)) {
+        Undo(path, journal, fs);
     }
+}
+
+bool WindowJournals::Read(const std::string& path, kestrava::Journal& journal) {
+    const kestrava::JournalReadResult read = kestrava::ReadJournal(path, journal);
+    if (read.problem == kestrava::JournalProblem::None) {
+        return true;
+    }
+    QMessageBox box;
+    Fill(box, DescribeRefusedJournal(path, read));
+    present_(box);
+    return false;
+}
+
+void WindowJournals::Undo(const std::string& path, const kestrava::Journal& journal,
+                          kestrava::FileSystem& fs) {
     const kestrava::UndoReport report = kestrava::UndoJournal(fs, journal);
     // A directory that could not be opened saw no change: its run may be undone later.
     if (report.directoryError == 0) {
         store_.MarkUndone(path);
     }
+    QMessageBox box;
     Fill(box, DescribeUndo(report, journal));
     present_(box);
 }
@@ -81,10 +93,7 @@ bool WindowJournals::UndoNewest(kestrava::FileSystem& fs) {
         return false;
     }
     kestrava::Journal journal;
-    if (const kestrava::JournalReadResult read = kestrava::ReadJournal(path, journal);
-        read.problem != kestrava::JournalProblem::None) {
-        Fill(box, DescribeRefusedJournal(path, read));
-        present_(box);
+    if (!Read(path, journal)) {
         return false;
     }
     Fill(box, {QMessageBox::Question, tr("Вернуть имена"), DescribeStoredRun(path, journal), {}});
@@ -94,7 +103,7 @@ bool WindowJournals::UndoNewest(kestrava::FileSystem& fs) {
     if (!Asked(box, undo)) {
         return false;
     }
-    Undo(path, fs);
+    Undo(path, journal, fs);
     return true;
 }
 

@@ -24,10 +24,11 @@ public:
     WindowJournals(std::string storeDirectory, const BoxPresenter& present)
         : store_(std::move(storeDirectory)), present_(present) {}
 
-    // Writes the start of the journal of a run over `directory` into `writer` and names it in
-    // `path`. Where no journal can be written, asks whether to rename without a way back (default
-    // no) and leaves `path` empty. False: do not rename.
-    bool Begin(const QByteArray& directory, kestrava::JournalWriter& writer, std::string& path);
+    // Writes the start of the journal of a run over `directory` into `writer`, through `fs`,
+    // and names it in `path`. Where no journal can be written, asks whether to rename without a way
+    // back (default no) and leaves `path` empty. False: do not rename.
+    bool Begin(const QByteArray& directory, kestrava::FileSystem& fs,
+               kestrava::JournalWriter& writer, std::string& path);
     // The run is over: the journal of a run that renamed nothing is removed and `path` cleared.
     void End(const kestrava::RunReport& report, std::string& path);
 
@@ -42,6 +43,10 @@ public:
     bool Asked(QMessageBox& box, const QAbstractButton* button) const;
 
 private:
-    JournalStore store_;
+    // Reads the journal at `path`, or says why it is refused. The journal is read once per undo.
+    bool Read(const std::string& path, kestrava::Journal& journal);
+    void Undo(const std::string& path, const kestrava::Journal& journal, kestrava::FileSystem& fs);
+
+    kestrava::JournalStore store_;
     const BoxPresenter& present_;
 };

@@ -101,7 +101,8 @@ int RunRename(const Options& options) {
             return Fail(kExitUsage, "cannot open directory", options.directory,
                         std::strerror(error));
         }
-        if (const int error = journal.Create(options.journalPath, directory); error != 0) {
+        if (const int error = journal.Create(SystemFileSystem(), options.journalPath, directory);
+            error != 0) {
             return Fail(kExitUsage, "cannot create journal", options.journalPath,
                         std::strerror(error));
         }

@@ -97,6 +97,22 @@ public:
         volume = 0;
         return 0;
     }
+
+    // The run's journal: a file of its own, addressed by path, created anew, appended to and
+    // flushed to disk. It lives on this machine's disk whatever the run's directory is held in,
+    // so these answer as the real file system does unless a file system says otherwise.
+
+    // Creates the file at `path`, never replacing an entry, open for appending, and gives its
+    // descriptor and identity. Returns 0 or errno.
+    virtual int CreateJournal(const std::string& path, int& fd, FileIdentity& identity);
+    // Writes all of `bytes` at the end of the file.
+    virtual int AppendToJournal(int fd, std::string_view bytes);
+    // Flushes what was written to disk (its data, and the size that reaches it).
+    virtual int FlushJournal(int fd);
+    // Flushes the directory holding `path`, so that a new name in it survives a power loss.
+    virtual int FlushDirectoryOf(const std::string& path);
+    virtual void CloseJournal(int fd);
+    virtual int RemoveJournal(const std::string& path);
 };
 
 // The real file system of this machine.

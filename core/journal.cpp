@@ -1,9 +1,5 @@
 #include "journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -25,34 +21,6 @@ constexpr std::string_view kReservingTag = "reserving ";
 constexpr std::string_view kDoneTag = "done ";
 constexpr std::string_view kEnd = "end";
 constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// A new name in a directory only survives a power loss once the directory itself is flushed.
-int SyncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
-}
 
 // Appends the number in decimal (base 10) or lowercase hexadecimal (base 16), then a space.
 template <typename Number>
@@ -241,36 +209,32 @@ private:
 
 JournalWriter::~JournalWriter() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        fs_->CloseJournal(fd_);
     }
 }
 
-int JournalWriter::Create(const std::string& path, const std::string& directory) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        return errno;
+int JournalWriter::Create(FileSystem& fs, const std::string& path, const std::string& directory) {
+    fs_ = &fs;
+    if (const int error = fs.CreateJournal(path, fd_, identity_); error != 0) {
+        return error;
     }
     std::string header(kHeader);
     header += '\n';
     header += kDirectoryTag;
     header += ToHex(directory);
     header += '\n';
-    int error = WriteAll(fd_, header);
-    struct stat info {};
-    if (error == 0 && ::fstat(fd_, &info) != 0) {
-        error = errno;
-    }
-    identity_.device = info.st_dev;
-    identity_.inode = info.st_ino;
-    if (error == 0 && ::fsync(fd_) != 0) {
-        error = errno;
+    int error = fs.AppendToJournal(fd_, header);
+    if (error == 0) {
+        error = fs.FlushJournal(fd_);
     }
     if (error == 0) {
-        error = SyncDirectoryOf(path);
+        error = fs.FlushDirectoryOf(path);
     }
     if (error != 0) {
         // Nothing has been renamed yet: a journal that never became durable is of no use.
-        ::unlink(path.c_str());
+        fs.CloseJournal(fd_);
+        fd_ = -1;
+        fs.RemoveJournal(path);
     }
     return error;
 }
@@ -280,14 +244,14 @@ int JournalWriter::Write(std::string_view lines) {
         return appendError_;
     }
     if (!done_.empty()) {
-        appendError_ = WriteAll(fd_, done_);
+        appendError_ = fs_->AppendToJournal(fd_, done_);
         done_.clear();
     }
     if (appendError_ == 0) {
-        appendError_ = WriteAll(fd_, lines);
+        appendError_ = fs_->AppendToJournal(fd_, lines);
     }
-    if (appendError_ == 0 && ::fdatasync(fd_) != 0) {
-        appendError_ = errno;
+    if (appendError_ == 0) {
+        appendError_ = fs_->FlushJournal(fd_);
     }
     return appendError_;
 }

@@ -40,9 +40,10 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    // Creates the file at `path` (never replacing an existing one), records `directory` and
-    // flushes the file and the directory that holds it to disk. Returns 0 or errno.
-    int Create(const std::string& path, const std::string& directory);
+    // Creates the file at `path` through `fs` (never replacing an existing one), records
+    // `directory` and flushes the file and the directory that holds it to disk. Returns 0 or
+    // errno. Every later write goes through `fs` too, which must outlive the writer.
+    int Create(FileSystem& fs, const std::string& path, const std::string& directory);
 
     // Records each planned rename with the identity of the entry it applies to (none for an
     // entry that is gone), then flushes the file to disk. Returns 0 or errno. Once a write has
@@ -72,6 +73,7 @@ private:
     // Writes the "done" lines held back, then `lines`, and flushes.
     int Write(std::string_view lines);
 
+    FileSystem* fs_ = nullptr;  // where the journal is written
     int fd_ = -1;
     int appendError_ = 0;
     std::uint64_t volume_ = 0;

@@ -160,6 +160,64 @@ private:
 
 }  // namespace
 
+// The journal's calls, on this machine's disk for every file system.
+
+int FileSystem::CreateJournal(const std::string& path, int& fd, FileIdentity& identity) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return 0;
+}
+
+int FileSystem::AppendToJournal(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int FileSystem::FlushJournal(int fd) {
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+int FileSystem::FlushDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+void FileSystem::CloseJournal(int fd) {
+    ::close(fd);
+}
+
+int FileSystem::RemoveJournal(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
 FileSystem& SystemFileSystem() {
     static PosixFileSystem system;
     return system;

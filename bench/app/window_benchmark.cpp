@@ -72,7 +72,7 @@ BENCHMARK(BM_CoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 // The core run with only the journal added, written where the window writes it: what the
 // journal itself costs, apart from the window.
 void BM_CoreRunWithJournal(benchmark::State& state) {
-    JournalStore journals(JournalStore::DefaultDirectory());
+    kestrava::JournalStore journals(kestrava::JournalStore::DefaultDirectory());
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -81,7 +81,8 @@ void BM_CoreRunWithJournal(benchmark::State& state) {
             kestrava::JournalWriter journal;
             std::string journalPath;
             state.ResumeTiming();
-            if (journals.Begin(tree.path(), journal, journalPath) != 0) {
+            if (journals.Begin(tree.path(), kestrava::SystemFileSystem(), journal, journalPath) !=
+                0) {
                 state.SkipWithError("cannot write the journal");
                 break;
             }

@@ -273,7 +273,7 @@ private slots:
                 journals.insert(name);
             }
         }
-        QCOMPARE(journals.size(), JournalStore::kKept);
+        QCOMPARE(journals.size(), kestrava::JournalStore::kKept);
         // 56 journals: the 6 oldest go, with their marks.
         QVERIFY(!journals.contains("20200101-000015-000.journal"));
         QVERIFY(journals.contains("20200101-000016-000.journal"));

@@ -65,7 +65,7 @@ Journal RunOneRename(RemountableFileSystem& fs, const TempDirectory& home) {
     const std::string path = home.PathOf("run.journal");
     {
         JournalWriter writer;
-        EXPECT_EQ(writer.Create(path, "/music"), 0);
+        EXPECT_EQ(writer.Create(SystemFileSystem(), path, "/music"), 0);
         const PlannedRename plan[] = {{"01 a.mp3", "a.mp3"}};
         EXPECT_EQ(writer.Append(fs, kHandle, plan), 0);
     }
@@ -258,7 +258,7 @@ TEST(Undo, RemovesALeftoverPlaceholderOnlyWhileItIsOursAndEmpty) {
         const std::string path = home.PathOf("run.journal");
         {
             JournalWriter writer;
-            ASSERT_EQ(writer.Create(path, "/music"), 0);
+            ASSERT_EQ(writer.Create(SystemFileSystem(), path, "/music"), 0);
             const PlannedRename plan[] = {{"01 a.mp3", "a.mp3"}};
             ASSERT_EQ(writer.Append(fs, kHandle, plan), 0);
             ASSERT_EQ(fs.CreateExclusive(kHandle, "a.mp3", c.directory), 0);

@@ -85,7 +85,7 @@ const std::string_view kMasks[] = {"*"};
 // (from 1; 0: never). Returns the number of calls the run made.
 std::size_t RunKilledAt(ScriptedFileSystem& fs, const std::string& path, std::size_t killAt) {
     JournalWriter writer;
-    EXPECT_EQ(writer.Create(path, "/music"), 0);
+    EXPECT_EQ(writer.Create(SystemFileSystem(), path, "/music"), 0);
     RunObserver progress;
     JournalingObserver observer(progress, &writer, path);
     std::size_t calls = 0;
@@ -182,7 +182,7 @@ TEST(UndoAfterAKill, TwoRunsAtOnceEachUndoOnlyTheirOwn) {
     const std::string pathA = home.PathOf("a");
     const std::string pathB = home.PathOf("b");
     JournalWriter writerB;
-    ASSERT_EQ(writerB.Create(pathB, "/music"), 0);
+    ASSERT_EQ(writerB.Create(SystemFileSystem(), pathB, "/music"), 0);
     const PlannedRename planB[] = {{"01 a.mp3", "a.mp3"}, {"02 b.mp3", "b.mp3"}};
     const auto renameB = [&](ScriptedFileSystem& inner, std::size_t i) {
         const std::string from(planB[i].from);
@@ -194,7 +194,7 @@ TEST(UndoAfterAKill, TwoRunsAtOnceEachUndoOnlyTheirOwn) {
     bool planned = false;
     {
         JournalWriter writerA;
-        ASSERT_EQ(writerA.Create(pathA, "/music"), 0);
+        ASSERT_EQ(writerA.Create(SystemFileSystem(), pathA, "/music"), 0);
         RunObserver progress;
         JournalingObserver observerA(progress, &writerA, pathA);
         fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {

@@ -8,7 +8,10 @@
 
 #include <string>
 
+#include "file_system.h"
 #include "journal.h"
+
+namespace kestrava {
 
 class JournalStore {
 public:
@@ -22,9 +25,11 @@ public:
     const std::string& directory() const { return directory_; }
 
     // Creates the store's directory where missing, then a journal for a run over the directory
-    // at the absolute path `runDirectory`, flushed to disk, and names it in `path`. Then removes
+    // at the absolute path `runDirectory`, written through `fs` and flushed to disk, and names
+    // it in `path`. Then removes
     // all but the newest kKept journals. Returns 0 or errno.
-    int Begin(const std::string& runDirectory, kestrava::JournalWriter& writer, std::string& path);
+    int Begin(const std::string& runDirectory, FileSystem& fs, JournalWriter& writer,
+              std::string& path);
     // Removes the journal at `path` and its mark: for a run that renamed nothing.
     void Remove(const std::string& path);
 
@@ -38,3 +43,5 @@ private:
 
     std::string directory_;
 };
+
+}  // namespace kestrava

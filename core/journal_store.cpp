@@ -13,9 +13,8 @@
 #include <system_error>
 #include <vector>
 
+namespace kestrava {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::string_view kUndoneSuffix = ".undone";
@@ -48,7 +47,8 @@ std::string UndoneMarkOf(const std::string& journalPath) {
 std::vector<std::string> JournalsIn(const std::string& directory) {
     std::vector<std::string> stems;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().native();
         if (name.ends_with(kJournalSuffix)) {
             stems.push_back(WithoutSuffix(entry.path().native(), kJournalSuffix));
@@ -72,10 +72,10 @@ std::string JournalStore::DefaultDirectory() {
     return std::string(home != nullptr ? home : "") + "/.local/state/kestrava";
 }
 
-int JournalStore::Begin(const std::string& runDirectory, kestrava::JournalWriter& writer,
+int JournalStore::Begin(const std::string& runDirectory, FileSystem& fs, JournalWriter& writer,
                         std::string& path) {
     std::error_code error;
-    fs::create_directories(directory_, error);
+    std::filesystem::create_directories(directory_, error);
     if (error) {
         return error.value();
     }
@@ -88,7 +88,7 @@ int JournalStore::Begin(const std::string& runDirectory, kestrava::JournalWriter
             path += std::to_string(attempt);
         }
         path += kJournalSuffix;
-        result = writer.Create(path, runDirectory);
+        result = writer.Create(fs, path, runDirectory);
     }
     if (result != 0) {
         path.clear();
@@ -131,3 +131,5 @@ void JournalStore::RemoveAllButNewest() {
     std::for_each(journals.begin(), journals.end() - kKept,
                   [this](const std::string& journal) { Remove(journal); });
 }
+
+}  // namespace kestrava
