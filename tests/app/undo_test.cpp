@@ -5,11 +5,14 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "decoded_name.h"
+#include "forwarding_file_system.h"
 #include "journal_store.h"
 #include "temp_directory.h"
 #include "window_fixture.h"
@@ -38,6 +41,18 @@ Names StoreFiles(const TempDirectory& state) {
     return names;
 }
 
+// The real file system, but the journal's flush of the run's plan (the second flush: the first
+// is the header's) fails as a disk that went away would.
+class PlanNotFlushed : public kestrava::testing::ForwardingFileSystem {
+public:
+    int FlushJournal(int fd) override {
+        return ++flushes_ == 2 ? EIO : ForwardingFileSystem::FlushJournal(fd);
+    }
+
+private:
+    int flushes_ = 0;
+};
+
 void PressCtrlZ(OpenWindow& window) {
     window.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window.form));
@@ -52,6 +67,27 @@ class UndoTest : public QObject {
 private slots:
     void initTestCase() { InstallWindowLanguage(QLocale(QLocale::Russian)); }
     void cleanup() { QVERIFY(::chdir("/") == 0); }
+
+    // A journal that stops being written: nothing it does not hold is renamed, and the closing
+    // box says so.
+    void journalThatFailsRenamesNothingUnrecorded() {
+        TempDirectory state;
+        TempDirectory directory;
+        const Names before{"01 - Intro.mp3", "02_Outro.mp3"};
+        for (const std::string& name : before) {
+            directory.AddFile(name);
+        }
+        PlanNotFlushed fs;
+        OpenWindow window(directory.path(), state.path());
+        window.form.SetFileSystem(fs);
+        window.PressStart();
+        QCOMPARE(Listed(directory.Names()), Listed(before));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        const QString text = window.boxes.front().text;
+        QVERIFY2(text.contains(
+                     QStringLiteral("Журнал перестал записываться (%1)").arg(SystemErrorText(EIO))),
+                 qPrintable(text));
+    }
 
     void closingBoxPutsEveryNameBack() {
         TempDirectory state;

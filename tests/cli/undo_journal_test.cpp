@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -107,6 +109,32 @@ TEST(CliJournal, AJournalInsideTheDirectoryIsLeftAloneAndStillUndoes) {
     const CliResult undo = RunCli({"--undo", journal});
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
     EXPECT_EQ(Describe(directory.Names()), "{01 - Intro.mp3, 01 undo.journal}");
+}
+
+// The journal on a disk that fills up after its first lines (a tmpfs of one page): the run
+// renames nothing it could not record, and says so.
+TEST(CliJournal, ADiskThatFillsUpStopsTheRunBeforeAnyUnrecordedRename) {
+    TempDirectory tiny;
+    if (::mount("kestrava-full", tiny.path().c_str(), "tmpfs", 0, "size=4k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    }
+    TempDirectory directory;
+    for (int i = 1; i <= 100; ++i) {
+        directory.AddFile(std::to_string(100 + i) + " - Track.mp3");
+    }
+    const auto before = directory.Names();
+    const std::string journal = tiny.PathOf("run.journal");
+
+    const CliResult run = RunCli({"-q", "--journal", journal, directory.path()});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kestrava-cli: cannot write journal '" + journal +
+                           "': No space left on device; the entries it could not record were not "
+                           "renamed\n");
+    EXPECT_EQ(directory.Names(), before);
+    EXPECT_EQ(RunCli({"--undo", journal}).status, 0);
+    EXPECT_EQ(directory.Names(), before);
+    ::umount2(tiny.path().c_str(), MNT_DETACH);
 }
 
 TEST(CliJournal, AnExistingFileIsNeverReplaced) {
