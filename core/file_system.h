@@ -103,7 +103,8 @@ public:
     // so these answer as the real file system does unless a file system says otherwise.
 
     // Creates the file at `path`, never replacing an entry, open for appending, and gives its
-    // descriptor and identity. Returns 0 or errno.
+    // descriptor (one of this process's, which the writer closes itself: it may outlive the file
+    // system it was written through) and identity. Returns 0 or errno.
     virtual int CreateJournal(const std::string& path, int& fd, FileIdentity& identity);
     // Writes all of `bytes` at the end of the file.
     virtual int AppendToJournal(int fd, std::string_view bytes);
@@ -111,7 +112,6 @@ public:
     virtual int FlushJournal(int fd);
     // Flushes the directory holding `path`, so that a new name in it survives a power loss.
     virtual int FlushDirectoryOf(const std::string& path);
-    virtual void CloseJournal(int fd);
     virtual int RemoveJournal(const std::string& path);
 };
 

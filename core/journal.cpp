@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -209,7 +211,7 @@ private:
 
 JournalWriter::~JournalWriter() {
     if (fd_ >= 0) {
-        fs_->CloseJournal(fd_);
+        ::close(fd_);
     }
 }
 
@@ -232,7 +234,7 @@ int JournalWriter::Create(FileSystem& fs, const std::string& path, const std::st
     }
     if (error != 0) {
         // Nothing has been renamed yet: a journal that never became durable is of no use.
-        fs.CloseJournal(fd_);
+        ::close(fd_);
         fd_ = -1;
         fs.RemoveJournal(path);
     }

@@ -42,7 +42,7 @@ public:
 
     // Creates the file at `path` through `fs` (never replacing an existing one), records
     // `directory` and flushes the file and the directory that holds it to disk. Returns 0 or
-    // errno. Every later write goes through `fs` too, which must outlive the writer.
+    // errno. Every later write goes through `fs` too, which must outlive those writes.
     int Create(FileSystem& fs, const std::string& path, const std::string& directory);
 
     // Records each planned rename with the identity of the entry it applies to (none for an

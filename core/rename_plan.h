@@ -20,7 +20,9 @@ namespace kestrava {
 // The names the user chose to leave alone, sorted once so that each look-up is a binary search.
 class LeftOutNames {
 public:
+    // Looks into `names`, which must outlive it.
     explicit LeftOutNames(const std::vector<std::string>& names);
+    explicit LeftOutNames(std::vector<std::string>&&) = delete;
     bool Contains(std::string_view name) const;
 
 private:

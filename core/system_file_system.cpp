@@ -210,10 +210,6 @@ int FileSystem::FlushDirectoryOf(const std::string& path) {
     return error;
 }
 
-void FileSystem::CloseJournal(int fd) {
-    ::close(fd);
-}
-
 int FileSystem::RemoveJournal(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }

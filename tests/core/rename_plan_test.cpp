@@ -41,7 +41,8 @@ TEST_P(FolderPlanTest, DecidesFromTheNameAlone) {
     const PlanCase& c = GetParam();
     NameList names;
     names.Add(c.name);
-    const LeftOutNames leftOut({"03 - Kept.mp3"});
+    const std::vector<std::string> chosen = {"03 - Kept.mp3"};
+    const LeftOutNames leftOut(chosen);
     const PlanChoices choices{
         .replaceEscapedSpaces = true, .leftOut = &leftOut, .ownJournal = "1.journal"};
     const FolderPlan plan = PlanFolder(std::move(names), choices);
