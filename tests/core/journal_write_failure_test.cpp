@@ -15,13 +15,8 @@
 #include "temp_directory.h"
 #include "undo.h"
 
-namespace kestrava {
+namespace kestrava::testing {
 namespace {
-
-using testing::Call;
-using testing::Fault;
-using testing::ScriptedFileSystem;
-using testing::TempDirectory;
 
 enum class JournalCall { Append, Flush };
 
@@ -116,4 +111,4 @@ INSTANTIATE_TEST_SUITE_P(Core, JournalWriteFailureTest, ::testing::ValuesIn(kFai
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
-}  // namespace kestrava
+}  // namespace kestrava::testing
