@@ -17,6 +17,7 @@ namespace {
 
 using testing::Call;
 using testing::Fault;
+using testing::NamesOf;
 using testing::ScriptedFileSystem;
 
 struct Expected {
@@ -38,14 +39,6 @@ void ExpectReport(const RunReport& report, const std::vector<Expected>& expected
         EXPECT_EQ(entry.reason, expected[i].reason);
         EXPECT_EQ(entry.error, expected[i].error);
     }
-}
-
-std::set<std::string> NamesOf(const MemoryFileSystem& fs) {
-    std::set<std::string> names;
-    for (const auto& entry : fs.entries()) {
-        names.insert(entry.first);
-    }
-    return names;
 }
 
 RunReport RunType(FileSystem& fs, FileType type) {

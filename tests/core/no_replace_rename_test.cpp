@@ -20,17 +20,10 @@ namespace {
 using testing::Call;
 using testing::Effect;
 using testing::Fault;
+using testing::NamesOf;
 using testing::ScriptedFileSystem;
 
 constexpr int kHandle = 3;
-
-std::set<std::string> NamesOf(const MemoryFileSystem& fs) {
-    std::set<std::string> names;
-    for (const auto& entry : fs.entries()) {
-        names.insert(entry.first);
-    }
-    return names;
-}
 
 std::multiset<ino_t> InodesOf(const MemoryFileSystem& fs) {
     std::multiset<ino_t> inodes;

@@ -178,4 +178,13 @@ private:
     Meddler meddler_;
 };
 
+// The names a directory in memory holds, sorted.
+inline std::set<std::string> NamesOf(const MemoryFileSystem& fs) {
+    std::set<std::string> names;
+    for (const auto& entry : fs.entries()) {
+        names.insert(entry.first);
+    }
+    return names;
+}
+
 }  // namespace kestrava::testing
