@@ -40,7 +40,7 @@ struct EntryReport {
     // The tag that kept digits at the front of newName, when the run read tags.
     KeptBy keptBy = KeptBy::None;
     // In album mode: the track number newName lost, if any, and why newName is what it is.
-    std::optional<AlbumTrack> track;
+    std::optional<AlbumTrack> track = std::nullopt;
     AlbumReason albumReason = AlbumReason::None;
 
     // Whether newName takes away more than a track number (LosesMoreThanTrackNumber): the
