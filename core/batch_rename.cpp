@@ -128,7 +128,7 @@ struct MaskRun {
         const bool stoppedBefore = report.stopped();
         std::vector<EntryTags> tagsRead;
         if (tags != nullptr && !stoppedBefore) {
-            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries));
+            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, choices));
         }
         FolderPlan plan = PlanFolder(std::move(entries), choices, tagsRead);
         if (!stoppedBefore) {
@@ -222,7 +222,7 @@ struct MaskRun {
     void Report(FolderPlan plan, std::vector<RunReport::Result> results) {
         RememberForLaterMasks(plan, results);
         report.AddAll(std::move(plan.names), std::move(plan.newNames), std::move(results),
-                      std::move(plan.keptBy));
+                      std::move(plan.keptBy), std::move(plan.album));
     }
 
     // Remembers each entry whose name after this mask (the new one if renamed) a later mask
@@ -283,7 +283,8 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
     const PlanChoices choices{.replaceEscapedSpaces = options.replaceEscapedSpaces,
                               .leftOut = &leftOut,
-                              .ownJournal = ownJournal};
+                              .ownJournal = ownJournal,
+                              .album = options.album};
     MetEntries met;
     RunPlaceholders placeholders(met, observer.Placeholders());
     MaskRun run{.fs = fs,

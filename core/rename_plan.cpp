@@ -61,6 +61,38 @@ std::vector<KeptBy> NameKeepingTags(const NameList& names, std::span<const Entry
     return keptBy;
 }
 
+std::vector<std::string_view> ViewsOf(const NameList& names) {
+    std::vector<std::string_view> views;
+    views.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        views.push_back(names[i]);
+    }
+    return views;
+}
+
+// The album numbering of `names`; `tags`, when not empty, are those read for the entries a
+// first numbering without them was in doubt about, in their order.
+AlbumNumbering NumberFolder(const NameList& names, bool replaceEscapedSpaces,
+                            std::span<const EntryTags> tags) {
+    const std::vector<std::string_view> views = ViewsOf(names);
+    AlbumNumbering numbering = NumberAlbum(views, replaceEscapedSpaces);
+    if (tags.empty()) {
+        return numbering;
+    }
+    std::vector<std::optional<AlbumTags>> albumTags(names.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < names.size() && next < tags.size(); ++i) {
+        if (numbering.entries[i].inDoubt) {
+            const EntryTags& read = tags[next++];
+            albumTags[i] =
+                AlbumTags{.trackNumber = read.trackNumber != 0 ? std::optional(read.trackNumber)
+                                                               : std::nullopt,
+                          .text = read};
+        }
+    }
+    return NumberAlbum(views, replaceEscapedSpaces, albumTags);
+}
+
 }  // namespace
 
 LeftOutNames::LeftOutNames(const std::vector<std::string>& names)
@@ -72,8 +104,17 @@ bool LeftOutNames::Contains(std::string_view name) const {
     return std::binary_search(names_.begin(), names_.end(), name);
 }
 
-std::vector<std::size_t> EntriesWorthTags(const NameList& names) {
+std::vector<std::size_t> EntriesWorthTags(const NameList& names, const PlanChoices& choices) {
     std::vector<std::size_t> worth;
+    if (choices.album) {
+        const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), choices.replaceEscapedSpaces);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (numbering.entries[i].inDoubt) {
+                worth.push_back(i);
+            }
+        }
+        return worth;
+    }
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (StripChars.find(names[i].front()) != std::string_view::npos) {
             worth.push_back(i);
@@ -85,7 +126,11 @@ std::vector<std::size_t> EntriesWorthTags(const NameList& names) {
 FolderPlan PlanFolder(NameList names, const PlanChoices& choices, std::span<const EntryTags> tags) {
     FolderPlan plan;
     plan.names = std::move(names);
-    if (!tags.empty()) {
+    if (choices.album) {
+        AlbumNumbering numbering = NumberFolder(plan.names, choices.replaceEscapedSpaces, tags);
+        plan.newNames = std::move(numbering.newNames);
+        plan.album = std::move(numbering.entries);
+    } else if (!tags.empty()) {
         plan.keptBy =
             NameKeepingTags(plan.names, tags, choices.replaceEscapedSpaces, plan.newNames);
     } else {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "album_numbering.h"
 #include "name_list.h"
 #include "run_observer.h"
 #include "run_report.h"
@@ -36,6 +37,8 @@ struct PlanChoices {
     const LeftOutNames* leftOut = nullptr;
     // The name the run's own journal bears in the folder; empty when it is none of its entries.
     std::string_view ownJournal;
+    // Take only the folder's track numbers away (NumberAlbum).
+    bool album = false;
 };
 
 enum class Decision : std::uint8_t {
@@ -54,20 +57,25 @@ struct FolderPlan {
     NameList names;     // the entries, in the order the run meets them
     NameList newNames;  // each entry's new name
     std::vector<PlannedEntry> entries;
-    // Which tag kept digits at the front of each new name; empty when no tags were read.
+    // Which tag kept digits at the front of each new name; empty when no tags were read or in
+    // album mode.
     std::vector<KeptBy> keptBy;
+    // In album mode, each entry's track number and why its name is what it is; else empty.
+    std::vector<AlbumEntry> album;
 
     // The renames to ask for, in order: what the journal records before the first of them.
     // The views point into this plan.
     std::vector<PlannedRename> Renames() const;
 };
 
-// The entries whose tags could keep digits the rule would strip: those starting with one of
-// StripChars. Only their tags are worth reading.
-std::vector<std::size_t> EntriesWorthTags(const NameList& names);
+// The entries whose tags could change their new names; only their tags are worth reading. By
+// default those starting with one of StripChars (their tags could keep digits the rule would
+// strip); in album mode those the numbering is in doubt about.
+std::vector<std::size_t> EntriesWorthTags(const NameList& names, const PlanChoices& choices = {});
 
 // Plans the renames of `names`. `tags`, when not empty, holds the tags read for each entry
-// EntriesWorthTags names, in its order; those digits then stay (CleanFileNameKeepingTags).
+// EntriesWorthTags names, in its order: by default the digits they name then stay
+// (CleanFileNameKeepingTags); in album mode they settle the numbering's doubts.
 FolderPlan PlanFolder(NameList names, const PlanChoices& choices,
                       std::span<const EntryTags> tags = {});
 

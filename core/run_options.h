@@ -16,6 +16,9 @@ struct RunOptions {
     // When set, the digits an entry's own title or artist tag begins with are kept (see
     // CleanFileNameKeepingTags). Read from the real directory even when the run is over a copy.
     const TagSource* tags = nullptr;
+    // Take only each folder's track numbers away (NumberAlbum) instead of the whole leading run.
+    // Tags, when `tags` is set, are read only for the names the numbering is in doubt about.
+    bool album = false;
 };
 
 }  // namespace kestrava

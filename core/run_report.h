@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "album_numbering.h"
 #include "name_list.h"
 #include "tag_source.h"
 
@@ -37,6 +39,13 @@ struct EntryReport {
     int error;  // errno when reason is SystemError, else 0
     // The tag that kept digits at the front of newName, when the run read tags.
     KeptBy keptBy = KeptBy::None;
+    // In album mode: the track number newName lost, if any, and why newName is what it is.
+    std::optional<AlbumTrack> track = std::nullopt;
+    AlbumReason albumReason = AlbumReason::None;
+
+    // Whether newName takes away more than a track number (LosesMoreThanTrackNumber): the
+    // warning both front ends show. Never for an entry whose name stays.
+    bool LosesMoreThanTrackNumber() const;
 };
 
 // What a run did, entry by entry in the order it met them.
@@ -69,9 +78,10 @@ public:
              int error);
     // Adds a whole list: `names[i]` met `results[i]`, with `newNames[i]` as its new name. The
     // lists are taken over rather than copied while the report is still empty. `keptBy` is
-    // empty when no tags were read, else says for each entry which tag kept digits.
+    // empty when no tags were read, else says for each entry which tag kept digits; `album` is
+    // empty unless the run was in album mode, else holds each entry's numbering.
     void AddAll(NameList names, NameList newNames, std::vector<Result> results,
-                std::vector<KeptBy> keptBy = {});
+                std::vector<KeptBy> keptBy = {}, std::vector<AlbumEntry> album = {});
     void SetDirectoryError(int error);
     void SetStopped() { stopped_ = true; }
 
@@ -87,6 +97,8 @@ private:
     std::vector<Result> results_;
     // Empty until a run that read tags adds entries; then one for each entry.
     std::vector<KeptBy> keptBy_;
+    // Empty until an album mode run adds entries; then one for each entry.
+    std::vector<AlbumEntry> album_;
     std::array<std::size_t, kOutcomeCount> totals_{};
     int directoryError_ = 0;
     bool stopped_ = false;

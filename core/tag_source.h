@@ -1,4 +1,5 @@
-// Where the tag-aware cleaning learns an entry's own title and artist.
+// Where the tag-aware cleaning learns an entry's own title and artist, and the album numbering
+// its track number.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,12 @@
 
 namespace kestrava {
 
-// An entry's title and artist as UTF-8, each empty when the entry does not carry it.
+// An entry's title and artist as UTF-8, each empty when the entry does not carry it, and its
+// track number tag, 0 when it carries none.
 struct EntryTags {
     std::string title;
     std::string artist;
+    unsigned trackNumber = 0;
 };
 
 // Which tag, if any, kept digits at the front of an entry's new name.

@@ -93,6 +93,9 @@ void TakeFrom(const TagLib::Tag* tag, EntryTags& tags) {
     if (tags.artist.empty()) {
         Take(tag->artist(), tags.artist);
     }
+    if (tags.trackNumber == 0) {
+        tags.trackNumber = tag->track();
+    }
 }
 
 // An ID3v2 text frame may hold several values, separated by NULs, which title() and artist()
@@ -120,6 +123,10 @@ void TakeFromId3v2(const TagLib::ID3v2::Tag* tag, EntryTags& tags) {
     }
     if (tags.artist.empty()) {
         Take(FirstValue(*tag, "TPE1"), tags.artist);
+    }
+    if (tags.trackNumber == 0) {
+        // "5/12" gives 5.
+        tags.trackNumber = tag->track();
     }
 }
 
@@ -212,8 +219,7 @@ TagLibTagSource::~TagLibTagSource() {
 }
 
 bool TagLibTagSource::Read(std::string_view name, EntryTags& tags) const {
-    tags.title.clear();
-    tags.artist.clear();
+    tags = {};
     if (directory_ < 0) {
         return false;
     }
@@ -230,7 +236,7 @@ bool TagLibTagSource::Read(std::string_view name, EntryTags& tags) const {
         // A file TagLib cannot cope with has no tags for us: the default rule applies to it.
         tags = {};
     }
-    return !tags.title.empty() || !tags.artist.empty();
+    return !tags.title.empty() || !tags.artist.empty() || tags.trackNumber != 0;
 }
 
 }  // namespace kestrava
