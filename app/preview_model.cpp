@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool WouldRename(kestrava::Outcome outcome) {
     return outcome == kestrava::Outcome::Renamed || outcome == kestrava::Outcome::LeftOut;
 }
@@ -89,25 +85,6 @@ void PreviewModel::FindHolders() {
     }
 }
 
-bool PreviewModel::ChangesMoreThanNumber(std::string_view name, std::string_view newName) {
-    if (newName.size() > name.size() || !name.ends_with(newName)) {
-        return true;
-    }
-    const std::string_view removed = name.substr(0, name.size() - newName.size());
-    // Digits right before the kept text belonged to it ("03_2Pac", "06-10th").
-    if (!removed.empty() && IsDigit(removed.back())) {
-        return true;
-    }
-    // A second group of digits is more than a track number ("02 - 99 Luftballons").
-    int digitGroups = 0;
-    for (std::size_t i = 0; i < removed.size(); ++i) {
-        if (IsDigit(removed[i]) && (i == 0 || !IsDigit(removed[i - 1]))) {
-            ++digitGroups;
-        }
-    }
-    return digitGroups > 1;
-}
-
 int PreviewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(report_.size());
 }
@@ -161,7 +138,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::BackgroundRole:
-            if (wouldRename && ChangesMoreThanNumber(entry.name, entry.newName)) {
+            if (wouldRename && entry.LosesMoreThanTrackNumber()) {
                 return QColor(255, 228, 160);
             }
             return {};
@@ -171,7 +148,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::ToolTipRole:
-            if (wouldRename && ChangesMoreThanNumber(entry.name, entry.newName)) {
+            if (wouldRename && entry.LosesMoreThanTrackNumber()) {
                 return tr("Уходит больше, чем номер дорожки: проверьте новое имя.");
             }
             return index.column() == Outcome ? OutcomeText(index.row()) : QVariant();

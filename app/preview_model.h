@@ -43,10 +43,6 @@ public:
     std::size_t willBeRenamed() const { return report_.renamed(); }
     std::size_t checkable() const { return report_.renamed() + report_.leftOut(); }
 
-    // The entry's new name takes away more than a track number: a title's digits, an attached
-    // word, or text past the front (a "%20"). Such lines are shown marked.
-    static bool ChangesMoreThanNumber(std::string_view name, std::string_view newName);
-
 signals:
     // The check boxes changed, and with them what the run would do.
     void choiceChanged();

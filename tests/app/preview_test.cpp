@@ -237,33 +237,6 @@ private slots:
         QVERIFY2(window.boxes[0].details.startsWith(QStringLiteral("03 c.mp3 → c.mp3: ")),
                  qPrintable(window.boxes[0].details));
     }
-
-    void marksLinesThatLoseMoreThanANumber_data() {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<QByteArray>("newName");
-        QTest::addColumn<bool>("marked");
-        QTest::newRow("track number")
-            << QByteArray("01 - Intro.mp3") << QByteArray("Intro.mp3") << false;
-        QTest::newRow("hash and underscore")
-            << QByteArray("#07_Song.ogg") << QByteArray("Song.ogg") << false;
-        QTest::newRow("title starting with a number")
-            << QByteArray("02 - 99 Luftballons.mp3") << QByteArray("Luftballons.mp3") << true;
-        QTest::newRow("digits glued to a word")
-            << QByteArray("03_2Pac - Changes.mp3") << QByteArray("Pac - Changes.mp3") << true;
-        QTest::newRow("ordinal") << QByteArray("06-10th_Street.ogg") << QByteArray("th_Street.ogg")
-                                 << true;
-        QTest::newRow("escaped spaces")
-            << QByteArray("01%20Intro%20Song.mp3") << QByteArray(" Intro Song.mp3") << true;
-        QTest::newRow("only a number, one group")
-            << QByteArray("2 Unlimited.mp3") << QByteArray("Unlimited.mp3") << false;
-    }
-    void marksLinesThatLoseMoreThanANumber() {
-        QFETCH(QByteArray, name);
-        QFETCH(QByteArray, newName);
-        QFETCH(bool, marked);
-        QCOMPARE(PreviewModel::ChangesMoreThanNumber(name.toStdString(), newName.toStdString()),
-                 marked);
-    }
     // "цифры из тегов": off, the rule strips every leading digit; on, the preview and the run
     // keep the digits the file's own title names, and the count stays as it is.
     void tagDigitsOptionKeepsTheTitle() {

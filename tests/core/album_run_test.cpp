@@ -67,7 +67,7 @@ TEST(AlbumRun, StripsOnlyTheTrackNumbersStablyAndUndoPutsThemBack) {
         const std::string journalPath = dir.path() + ".journal";
         {
             JournalWriter writer;
-            ASSERT_EQ(writer.Create(journalPath, dir.path()), 0);
+            ASSERT_EQ(writer.Create(SystemFileSystem(), journalPath, dir.path()), 0);
             RunObserver progress;
             JournalingObserver observer(progress, &writer, journalPath);
             const RunReport report = AlbumRun(SystemFileSystem(), dir.path(), observer);
