@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,12 +11,14 @@
 #include "journal.h"
 #include "journaling_observer.h"
 #include "memory_file_system.h"
+#include "table_tags.h"
 #include "temp_directory.h"
 #include "undo.h"
 
 namespace kestrava {
 namespace {
 
+using testing::TableTags;
 using testing::TempDirectory;
 using Names = std::set<std::string>;
 
@@ -118,26 +119,6 @@ TEST(AlbumRun, ReportsTheTrackTheReasonAndTheLossOfMore) {
     EXPECT_NE(kept.albumReason, AlbumReason::None);
     EXPECT_FALSE(kept.LosesMoreThanTrackNumber());
 }
-
-// Tags from a table, with every name asked for noted.
-class TableTags : public TagSource {
-public:
-    explicit TableTags(std::map<std::string, EntryTags> table) : table_(std::move(table)) {}
-
-    bool Read(std::string_view name, EntryTags& tags) const override {
-        const std::lock_guard lock(lock_);
-        asked_.emplace(name);
-        const auto found = table_.find(std::string(name));
-        tags = found == table_.end() ? EntryTags{} : found->second;
-        return found != table_.end();
-    }
-    Names asked() const { return asked_; }
-
-private:
-    std::map<std::string, EntryTags> table_;
-    mutable std::mutex lock_;
-    mutable Names asked_;
-};
 
 TEST(AlbumRun, ReadsTagsOnlyWhereInDoubtAndTheyDecide) {
     struct Case {

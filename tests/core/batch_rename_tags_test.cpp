@@ -3,35 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 
 #include "batch_rename.h"
 #include "memory_file_system.h"
+#include "table_tags.h"
 
 namespace kestrava {
 namespace {
 
-// Tags from a table, with every name asked for noted.
-class TableTags : public TagSource {
-public:
-    explicit TableTags(std::map<std::string, EntryTags> table) : table_(std::move(table)) {}
-
-    bool Read(std::string_view name, EntryTags& tags) const override {
-        const std::lock_guard lock(lock_);
-        asked_.emplace(name);
-        const auto found = table_.find(std::string(name));
-        tags = found == table_.end() ? EntryTags{} : found->second;
-        return found != table_.end();
-    }
-    std::set<std::string> asked() const { return asked_; }
-
-private:
-    std::map<std::string, EntryTags> table_;
-    mutable std::mutex lock_;
-    mutable std::set<std::string> asked_;
-};
+using testing::TableTags;
 
 class StopAtOnce : public RunObserver {
 public:
