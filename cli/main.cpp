@@ -91,7 +91,8 @@ int RunCount(const Options& options) {
 
 int RunRename(const Options& options) {
     const std::vector<std::string_view> masks = MaskViews(options);
-    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags};
+    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags,
+                            options.album};
     std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
 
     std::string directory = options.directory;
@@ -120,13 +121,15 @@ int RunRename(const Options& options) {
     }
     FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
     // Tags come from the real files, for a preview too, so that it shows what a run would do.
+    // The album mode reads them only for the names its numbering is in doubt about.
     std::optional<TagLibTagSource> tags;
-    if (options.useTags) {
+    if (options.useTags || options.album) {
         tags.emplace(directory);
     }
     RunOptions runOptions;
     runOptions.replaceEscapedSpaces = options.replaceEscapedSpaces;
     runOptions.tags = tags ? &*tags : nullptr;
+    runOptions.album = options.album;
     const RunReport report = RenameBatch(fs, directory, masks, runOptions, observer);
     if (bar) {
         bar->Clear();

@@ -39,7 +39,22 @@ placeholder_removed or placeholder_not_removed) and, when it failed, "reason" an
 undone entry known otherwise than by its device and inode has "matched": "size_and_time",
 "reserved_name" (the run had reserved the new name with a placeholder and the old name was free)
 or "second_name" (a run cut short left it under both names; the new one was removed). With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
-kept digits at the front, else null.
+kept digits at the front, else null. Every entry of a run has "loses_more_than_track_number":
+true when its new name takes away more than a leading track number ('02 - 99 Luftballons.mp3'
+-> 'Luftballons.mp3'), else false. With --album an entry also has "track": {"disc": D,
+"number": N} ("side": "A" for a vinyl side; disc 0 when the name gives none) for the track
+number it lost, or null; and where its new name is not the default rule's, "album_reason"
+(track_number_only, no_track_number, not_folder_numbering, kept_by_title, kept_by_artist,
+confirmed_by_track_tag or would_change_again) and "album_message".
+
+Album (--album): the names of the directory are read together, and each loses its track number
+and nothing else. When most names start alike ('07 - ', '01. ', '1-07 ', 'CD2 - 07 - ', 'A1 ',
+'[07] ', 'Track 07 - ') with numbers that run as track numbers do, each such name loses that
+start: '07 - 7 Days.mp3' becomes '7 Days.mp3', '01. Intro.mp3' becomes 'Intro.mp3'. A name that
+does not fit loses a number only when it plainly is one ('07 Title', '7 - Title', '1-07 Title',
+'[07] Title') or its own track number tag says so; there the title and artist tags keep their
+digits as with --use-tags. '7 Days.mp3', '1984.mp3' and '2015 song.mp3' keep their names, and a
+second run changes nothing. Files are opened only for the names in doubt.
 
 Tags (--use-tags): for a name that would lose a leading run, the file's own title and artist tags
 (ID3 in mp3, Vorbis comments in ogg and flac, INFO and id3 chunks in wav, MP4 atoms; by content)
@@ -97,6 +112,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     auto* tagsOption = app.add_flag(
         "--use-tags", options.useTags,
         "Keep leading digits that the file's own title or artist tag begins with, see below");
+    auto* albumOption = app.add_flag(
+        "--album", options.album,
+        "Take away only the track number, learnt from the folder's own numbering, see below");
     auto* dryRunOption =
         app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");
     auto* countOption = app.add_flag("-c,--count", options.count,
@@ -112,12 +130,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "Only failures and the summary");
 
-    countOption->excludes(dryRunOption)->excludes(journalOption)->excludes(tagsOption);
+    countOption->excludes(dryRunOption)
+        ->excludes(journalOption)
+        ->excludes(tagsOption)
+        ->excludes(albumOption);
     dryRunOption->excludes(journalOption);
     undoOption->excludes(typeOption)
         ->excludes(maskOption)
         ->excludes(spacesOption)
         ->excludes(tagsOption)
+        ->excludes(albumOption)
         ->excludes(dryRunOption)
         ->excludes(countOption)
         ->excludes(journalOption)

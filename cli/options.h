@@ -17,6 +17,7 @@ struct Options {
     std::vector<std::string> masks;  // the type's masks, or those given with --mask
     bool replaceEscapedSpaces = false;
     bool useTags = false;  // keep the digits an entry's own title or artist tag begins with
+    bool album = false;    // take away only each folder's track numbers
     bool dryRun = false;
     bool count = false;
     bool json = false;

@@ -29,4 +29,40 @@ std::string DescribeReason(const EntryReport& entry) {
     return {};
 }
 
+namespace {
+
+// "7", "disc 2 track 1", "A1".
+std::string TrackText(const AlbumTrack& track) {
+    if (track.side != 0) {
+        return track.side + std::to_string(track.number);
+    }
+    const std::string number = std::to_string(track.number);
+    return track.disc == 0 ? number : "disc " + std::to_string(track.disc) + " track " + number;
+}
+
+}  // namespace
+
+std::string DescribeAlbumReason(const EntryReport& entry) {
+    switch (entry.albumReason) {
+        case AlbumReason::None:
+            return {};
+        case AlbumReason::TrackNumberOnly:
+            return entry.track ? "only the track number, " + TrackText(*entry.track)
+                               : "only the track number";
+        case AlbumReason::NoTrackNumber:
+            return "no track number";
+        case AlbumReason::NotFolderNumbering:
+            return "does not fit the folder's numbering";
+        case AlbumReason::KeptByTitle:
+            return "kept by the title tag";
+        case AlbumReason::KeptByArtist:
+            return "kept by the artist tag";
+        case AlbumReason::ConfirmedByTrackTag:
+            return "the track number tag confirms it";
+        case AlbumReason::WouldChangeAgain:
+            return "a second run would change it again";
+    }
+    return {};
+}
+
 }  // namespace kestrava::cli

@@ -12,4 +12,8 @@ namespace kestrava::cli {
 // renamed or already clean.
 std::string DescribeReason(const EntryReport& entry);
 
+// In album mode, why the entry's new name is not the default rule's ("no track number", "only
+// the track number, 7"); empty where the two agree.
+std::string DescribeAlbumReason(const EntryReport& entry);
+
 }  // namespace kestrava::cli

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "name_escaping.h"
@@ -64,6 +65,29 @@ const char* ReasonText(Reason reason) {
             return "own_journal";
     }
     return "";
+}
+
+// The JSON "album_reason"; null where the album mode agrees with the default rule.
+const char* AlbumReasonCode(AlbumReason reason) {
+    switch (reason) {
+        case AlbumReason::None:
+            return nullptr;
+        case AlbumReason::TrackNumberOnly:
+            return "track_number_only";
+        case AlbumReason::NoTrackNumber:
+            return "no_track_number";
+        case AlbumReason::NotFolderNumbering:
+            return "not_folder_numbering";
+        case AlbumReason::KeptByTitle:
+            return "kept_by_title";
+        case AlbumReason::KeptByArtist:
+            return "kept_by_artist";
+        case AlbumReason::ConfirmedByTrackTag:
+            return "confirmed_by_track_tag";
+        case AlbumReason::WouldChangeAgain:
+            return "would_change_again";
+    }
+    return nullptr;
 }
 
 const char* UndoOutcomeText(UndoOutcome outcome) {
@@ -206,12 +230,31 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
     }
 }
 
+Json TrackJson(const std::optional<AlbumTrack>& track) {
+    if (!track) {
+        return nullptr;
+    }
+    Json json{{"disc", track->disc}, {"number", track->number}};
+    if (track->side != 0) {
+        json["side"] = std::string(1, track->side);
+    }
+    return json;
+}
+
 void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
+    line["loses_more_than_track_number"] = entry.LosesMoreThanTrackNumber();
     if (style.usedTags) {
         const char* keptBy = KeptByText(entry.keptBy);
         line["kept_by"] = keptBy == nullptr ? Json(nullptr) : Json(keptBy);
+    }
+    if (style.album) {
+        line["track"] = TrackJson(entry.track);
+        if (const char* code = AlbumReasonCode(entry.albumReason); code != nullptr) {
+            line["album_reason"] = code;
+            line["album_message"] = DescribeAlbumReason(entry);
+        }
     }
     if (entry.outcome == Outcome::NotRenamed || entry.reason == Reason::OwnJournal) {
         line["reason"] = ReasonText(entry.reason);
@@ -226,9 +269,14 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputSty
 }
 
 void PrintRunEntryText(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
+    // In album mode, why a name is cleaned or kept otherwise than the default rule would.
+    const std::string album = style.album ? DescribeAlbumReason(entry) : std::string();
     if (entry.outcome == Outcome::Renamed && !style.quiet) {
-        PrintTextLine(out,
-                      QuotedForTerminal(entry.name) + " -> " + QuotedForTerminal(entry.newName));
+        PrintTextLine(out, QuotedForTerminal(entry.name) + " -> " +
+                               QuotedForTerminal(entry.newName) +
+                               (album.empty() ? "" : " (" + album + ")"));
+    } else if (entry.outcome == Outcome::AlreadyClean && !album.empty() && !style.quiet) {
+        PrintTextLine(out, QuotedForTerminal(entry.name) + ": kept: " + album);
     } else if (entry.outcome == Outcome::NotRenamed) {
         PrintTextLine(out, QuotedForTerminal(entry.name) +
                                (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +

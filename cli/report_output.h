@@ -13,6 +13,7 @@ struct OutputStyle {
     bool quiet = false;     // people's output: only the failures and the summary
     bool dryRun = false;    // nothing was changed: say what would have been
     bool usedTags = false;  // the run read tags: JSON says which tag kept digits
+    bool album = false;     // the run took away only track numbers: say which, and why
 };
 
 // People: one line per entry that changes or fails, then the summary. JSON: one object per
