@@ -70,8 +70,7 @@ QString DescribeAlbumReason(const kestrava::EntryReport& entry) {
         case AlbumReason::None:
             return {};
         case AlbumReason::TrackNumberOnly:
-            return entry.track ? TrackNumberOnly(*entry.track)
-                               : ReasonText::tr("только номер дорожки");
+            return entry.track ? TrackNumberOnly(*entry.track) : QString();
         case AlbumReason::NoTrackNumber:
             return ReasonText::tr("нет номера дорожки");
         case AlbumReason::NotFolderNumbering:
