@@ -23,6 +23,24 @@
 #include "window_fixture.h"
 #include "window_language.h"
 
+namespace {
+
+// Opens the window's preview, saves it to `path` and cancels it; whether it was saved.
+bool SavePreview(TForm1& form, const QString& path) {
+    bool saved = false;
+    form.SetDialogPresenter([&saved, &path](QDialog& dialog) {
+        dialog.show();
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            saved = dialog.grab().save(path);
+        }
+        dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
+    });
+    form.Button2->click();
+    return saved;
+}
+
+}  // namespace
+
 class WindowPicture : public QObject {
     Q_OBJECT
 
@@ -55,17 +73,7 @@ private slots:
         QVERIFY(
             form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-link-focus.png")));
 
-        bool previewSaved = false;
-        form.SetDialogPresenter([&previewSaved](QDialog& dialog) {
-            dialog.show();
-            if (QTest::qWaitForWindowExposed(&dialog)) {
-                previewSaved =
-                    dialog.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png"));
-            }
-            dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
-        });
-        form.Button2->click();
-        QVERIFY(previewSaved);
+        QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png")));
 
         QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");
         bool saved = false;
@@ -116,18 +124,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QVERIFY(form.grab().save(
                 QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-album%1.png").arg(suffix)));
-            bool previewSaved = false;
-            form.SetDialogPresenter([&previewSaved, suffix](QDialog& dialog) {
-                dialog.show();
-                if (QTest::qWaitForWindowExposed(&dialog)) {
-                    previewSaved = dialog.grab().save(
-                        QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-album%1.png")
-                            .arg(suffix));
-                }
-                dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
-            });
-            form.Button2->click();
-            QVERIFY(previewSaved);
+            QVERIFY(SavePreview(
+                form,
+                QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-album%1.png").arg(suffix)));
         }
         QVERIFY(::chdir("/") == 0);
     }
