@@ -168,9 +168,11 @@ void TForm1::Button2Click() {
 kestrava::RunOptions TForm1::ChosenOptions() {
     kestrava::RunOptions options;
     options.replaceEscapedSpaces = CheckBox1->isChecked();
+    options.album = CheckBox2->isChecked();
     tags_.reset();
     tagFiles_.reset();
-    if (CheckBox2->isChecked()) {
+    if (options.album) {
+        // The numbering asks only for the tags of the names it is in doubt about.
         tagFiles_ = std::make_unique<kestrava::TagLibTagSource>(
             kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())));
         tags_ = std::make_unique<kestrava::RememberedTags>(*tagFiles_);

@@ -1,7 +1,7 @@
-// Form1, the program's one window: pick a volume and a directory, a file type and the "%20"
-// option; it shows how many entries of that type the directory holds and renames them from its
-// start button. A run works on a thread of its own, so the window stays alive and can stop it;
-// everything else runs in the window's handlers, on the GUI thread.
+// Form1, the program's one window: pick a volume and a directory, a file type, the "%20" option
+// and the album mode; it shows how many entries of that type the directory holds and renames
+// them from its start button. A run works on a thread of its own, so the window stays alive and
+// can stop it; everything else runs in the window's handlers, on the GUI thread.
 #pragma once
 
 #include <QMainWindow>
@@ -127,8 +127,9 @@ private:
     // those `options` leaves out, after writing the run's journal.
     void RunBatchRename(const kestrava::RunOptions& options);
     // What the window's controls choose for a run, the same for the start button and the
-    // preview. With "цифры из тегов" ticked, the tags of the current directory's files are read
-    // afresh for it, once per file, and kept until the next choice.
+    // preview. With "только номер" ticked, the run takes only each name's track number away, and
+    // the tags of the current directory's files it asks for are read afresh, once per file, and
+    // kept until the next choice.
     kestrava::RunOptions ChosenOptions();
     // Asks the run to stop after the entry at hand.
     void StopRun();

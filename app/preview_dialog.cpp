@@ -19,6 +19,11 @@ PreviewDialog::PreviewDialog(QWidget* parent)
       model(new PreviewModel(this)),
       table(new QTableView(this)),
       summary(new QLabel(this)),
+      modeNote(new QLabel(tr("Только номер: из каждого имени уходит лишь номер дорожки, узнанный "
+                             "по именам всей папки; где папка оставляет сомнение, читаются теги "
+                             "файла. Где имя остаётся или меняется не так, как обычно, столбец "
+                             "«Что будет» говорит почему."),
+                          this)),
       checkAll(new QPushButton(tr("Отметить все"), this)),
       clearAll(new QPushButton(tr("Снять все"), this)) {
     setWindowTitle(tr("Просмотр"));
@@ -41,6 +46,10 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 
     summary->setAccessibleName(tr("Сколько файлов будет переименовано"));
     summary->setTextFormat(Qt::PlainText);
+    modeNote->setAccessibleName(tr("Что делает режим «только номер»"));
+    modeNote->setTextFormat(Qt::PlainText);
+    modeNote->setWordWrap(true);
+    modeNote->hide();
     checkAll->setAccessibleName(tr("Отметить все файлы"));
     clearAll->setAccessibleName(tr("Снять отметки со всех файлов"));
 
@@ -56,6 +65,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     choice->addWidget(clearAll);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
+    layout->addWidget(modeNote);
     layout->addWidget(table, 1);
     layout->addWidget(buttons);
 
@@ -71,6 +81,7 @@ void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
                          const kestrava::RunOptions& options) {
     directory_ = directory;
     setWindowTitle(tr("Просмотр: %1").arg(Decoded(directory)));
+    modeNote->setVisible(options.album);
     readError_ = model->Load(fs, kestrava::DirectoryPath(directory.toStdString()), masks, options);
     ShowSummary();
 }

@@ -33,6 +33,7 @@ public:
     PreviewModel* model;
     QTableView* table;
     QLabel* summary;
+    QLabel* modeNote;  // what the album mode does; shown only in that mode
     QPushButton* checkAll;
     QPushButton* clearAll;
     QPushButton* renameButton;

@@ -1,11 +1,10 @@
 #include "preview_model.h"
 
 #include <QColor>
-#include <algorithm>
-#include <unordered_map>
 
 #include "batch_rename.h"
 #include "decoded_name.h"
+#include "name_holders.h"
 #include "reason_text.h"
 
 namespace {
@@ -29,7 +28,7 @@ int PreviewModel::Load(kestrava::FileSystem& source, const std::string& director
     leftOut_.clear();
     const int error = directory_.CopyDirectory(source, directoryPath);
     report_ = error == 0 ? Preview() : kestrava::RunReport();
-    FindHolders();
+    holders_ = kestrava::FindNameHolders(report_);
     endResetModel();
     return error;
 }
@@ -47,42 +46,15 @@ void PreviewModel::Update() {
     if (report.size() == report_.size()) {
         // Rows stay in place: the same entries in the same order, only their fate changed.
         report_ = std::move(report);
-        FindHolders();
+        holders_ = kestrava::FindNameHolders(report_);
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     } else {
         beginResetModel();
         report_ = std::move(report);
-        FindHolders();
+        holders_ = kestrava::FindNameHolders(report_);
         endResetModel();
     }
     emit choiceChanged();
-}
-
-void PreviewModel::FindHolders() {
-    holders_.assign(report_.size(), {});
-    std::unordered_map<std::string_view, std::string_view> takenBy;
-    for (std::size_t row = 0; row < report_.size(); ++row) {
-        if (report_[row].reason == kestrava::Reason::TargetExists) {
-            takenBy.emplace(report_[row].newName, std::string_view());
-        }
-    }
-    if (takenBy.empty()) {
-        return;
-    }
-    // A name wanted twice goes to the entry the run meets first; the others name that one.
-    for (std::size_t row = 0; row < report_.size(); ++row) {
-        const kestrava::EntryReport entry = report_[row];
-        if (entry.outcome == kestrava::Outcome::Renamed) {
-            if (const auto taken = takenBy.find(entry.newName); taken != takenBy.end()) {
-                taken->second = entry.name;
-            }
-        }
-    }
-    for (std::size_t row = 0; row < report_.size(); ++row) {
-        if (report_[row].reason == kestrava::Reason::TargetExists) {
-            holders_[row] = takenBy[report_[row].newName];
-        }
-    }
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
@@ -95,11 +67,14 @@ int PreviewModel::columnCount(const QModelIndex& parent) const {
 
 QString PreviewModel::OutcomeText(int row) const {
     const kestrava::EntryReport entry = report_[static_cast<std::size_t>(row)];
+    const QString albumReason = DescribeAlbumReason(entry);
     switch (entry.outcome) {
         case kestrava::Outcome::Renamed:
-            return tr("будет переименован");
+            return albumReason.isEmpty() ? tr("будет переименован")
+                                         : tr("будет переименован: %1").arg(albumReason);
         case kestrava::Outcome::AlreadyClean:
-            return tr("уже чистое");
+            return albumReason.isEmpty() ? tr("уже чистое")
+                                         : tr("имя остаётся: %1").arg(albumReason);
         case kestrava::Outcome::LeftOut:
             return tr("оставлен как есть");
         case kestrava::Outcome::NotRenamed:

@@ -52,8 +52,6 @@ private:
     kestrava::RunReport Preview();
     // Shows the run again after the user's choice changed.
     void Update();
-    // For each row whose new name another entry holds: which entry, else empty.
-    void FindHolders();
     QString OutcomeText(int row) const;
 
     kestrava::MemoryFileSystem directory_;  // the names as read, never renamed

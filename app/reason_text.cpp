@@ -18,6 +18,21 @@ QString ErrnoName(int error) {
     return name != nullptr ? QString::fromLatin1(name) : QString::number(error);
 }
 
+// The track number an entry lost, with its disc or side.
+QString TrackNumberOnly(const kestrava::AlbumTrack& track) {
+    if (track.side != '\0') {
+        return ReasonText::tr("только номер: сторона %1, дорожка %2")
+            .arg(QLatin1Char(track.side))
+            .arg(track.number);
+    }
+    if (track.disc != 0) {
+        return ReasonText::tr("только номер: диск %1, дорожка %2")
+            .arg(track.disc)
+            .arg(track.number);
+    }
+    return ReasonText::tr("только номер дорожки %1").arg(track.number);
+}
+
 }  // namespace
 
 QString DescribeReason(const kestrava::EntryReport& entry) {
@@ -45,6 +60,29 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
                 .arg(ErrnoName(entry.error), SystemErrorText(entry.error));
         case Reason::OwnJournal:
             return ReasonText::tr("это журнал самого переименования");
+    }
+    return {};
+}
+
+QString DescribeAlbumReason(const kestrava::EntryReport& entry) {
+    using kestrava::AlbumReason;
+    switch (entry.albumReason) {
+        case AlbumReason::None:
+            return {};
+        case AlbumReason::TrackNumberOnly:
+            return entry.track ? TrackNumberOnly(*entry.track) : QString();
+        case AlbumReason::NoTrackNumber:
+            return ReasonText::tr("нет номера дорожки");
+        case AlbumReason::NotFolderNumbering:
+            return ReasonText::tr("не подходит к нумерации папки");
+        case AlbumReason::KeptByTitle:
+            return ReasonText::tr("оставлено по тегу названия");
+        case AlbumReason::KeptByArtist:
+            return ReasonText::tr("оставлено по тегу исполнителя");
+        case AlbumReason::ConfirmedByTrackTag:
+            return ReasonText::tr("номер подтверждён тегом номера дорожки");
+        case AlbumReason::WouldChangeAgain:
+            return ReasonText::tr("изменилось бы снова при втором запуске");
     }
     return {};
 }

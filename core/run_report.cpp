@@ -26,7 +26,7 @@ EntryReport RunReport::operator[](std::size_t index) const {
 }
 
 bool EntryReport::LosesMoreThanTrackNumber() const {
-    return name != newName && kestrava::LosesMoreThanTrackNumber(name, newName);
+    return name != newName && kestrava::LosesMoreThanTrackNumber(name, newName, track.has_value());
 }
 
 void RunReport::Add(std::string_view name, std::string_view newName, Outcome outcome, Reason reason,

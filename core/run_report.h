@@ -44,7 +44,8 @@ struct EntryReport {
     AlbumReason albumReason = AlbumReason::None;
 
     // Whether newName takes away more than a track number (LosesMoreThanTrackNumber): the
-    // warning both front ends show. Never for an entry whose name stays.
+    // warning both front ends show. Never for an entry whose name stays, nor for one that lost
+    // only the track token the album numbering read (`track`).
     bool LosesMoreThanTrackNumber() const;
 };
 

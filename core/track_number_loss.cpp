@@ -9,9 +9,13 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-bool LosesMoreThanTrackNumber(std::string_view name, std::string_view newName) {
+bool LosesMoreThanTrackNumber(std::string_view name, std::string_view newName,
+                              bool frontIsTrackToken) {
     if (newName.size() > name.size() || !name.ends_with(newName)) {
         return true;
+    }
+    if (frontIsTrackToken) {
+        return false;
     }
     const std::string_view removed = name.substr(0, name.size() - newName.size());
     if (!removed.empty() && IsDigit(removed.back())) {

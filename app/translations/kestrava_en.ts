@@ -80,6 +80,14 @@
         <source>Будут переименованы: %1 из %2.</source>
         <translation>To be renamed: %1 of %2.</translation>
     </message>
+    <message>
+        <source>Что делает режим «только номер»</source>
+        <translation>What the “number only” mode does</translation>
+    </message>
+    <message>
+        <source>Только номер: из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла. Где имя остаётся или меняется не так, как обычно, столбец «Что будет» говорит почему.</source>
+        <translation>Number only: each name loses just the track number that the names of the whole folder show; where the folder leaves a doubt, the file&apos;s tags are read. Where a name stays or changes otherwise than usual, the “What happens” column says why.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -123,6 +131,14 @@
         <source>Что будет</source>
         <translation>What happens</translation>
     </message>
+    <message>
+        <source>будет переименован: %1</source>
+        <translation>will be renamed: %1</translation>
+    </message>
+    <message>
+        <source>имя остаётся: %1</source>
+        <translation>name stays: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReasonText</name>
@@ -157,6 +173,42 @@
     <message>
         <source>это журнал самого переименования</source>
         <translation>this is the renaming&apos;s own journal</translation>
+    </message>
+    <message>
+        <source>только номер: сторона %1, дорожка %2</source>
+        <translation>only the track number: side %1, track %2</translation>
+    </message>
+    <message>
+        <source>только номер: диск %1, дорожка %2</source>
+        <translation>only the track number: disc %1, track %2</translation>
+    </message>
+    <message>
+        <source>только номер дорожки %1</source>
+        <translation>only the track number %1</translation>
+    </message>
+    <message>
+        <source>нет номера дорожки</source>
+        <translation>no track number</translation>
+    </message>
+    <message>
+        <source>не подходит к нумерации папки</source>
+        <translation>does not fit the folder&apos;s numbering</translation>
+    </message>
+    <message>
+        <source>оставлено по тегу названия</source>
+        <translation>kept by the title tag</translation>
+    </message>
+    <message>
+        <source>оставлено по тегу исполнителя</source>
+        <translation>kept by the artist tag</translation>
+    </message>
+    <message>
+        <source>номер подтверждён тегом номера дорожки</source>
+        <translation>confirmed by the track number tag</translation>
+    </message>
+    <message>
+        <source>изменилось бы снова при втором запуске</source>
+        <translation>would change again on a second run</translation>
     </message>
 </context>
 <context>
@@ -331,22 +383,6 @@ The name at hand is finished; the others stay as they are.</translation>
         <translation>Stop the renaming after the file being renamed now</translation>
     </message>
     <message>
-        <source>цифры из тегов</source>
-        <translation>digits from tags</translation>
-    </message>
-    <message>
-        <source>Оставить в начале имени цифры, которые есть в названии или исполнителе из тегов файла</source>
-        <translation>Keep the leading digits that the file&apos;s own title or artist tag names</translation>
-    </message>
-    <message>
-        <source>Оставлять цифры из тегов</source>
-        <translation>Keep digits named by tags</translation>
-    </message>
-    <message>
-        <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
-        <translation>Leading digits that the file&apos;s title or artist tag names are kept</translation>
-    </message>
-    <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
@@ -361,6 +397,22 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
         <translation>Could not open the folder %1: %2. Opened the folder the program was started from: %3.</translation>
+    </message>
+    <message>
+        <source>только номер</source>
+        <translation>number only</translation>
+    </message>
+    <message>
+        <source>Убрать из имён только номер дорожки, узнанный по всей папке, а цифры названия оставить</source>
+        <translation>Take only the track number, as the whole folder shows it, off the names and keep the title&apos;s digits</translation>
+    </message>
+    <message>
+        <source>Убирать только номер дорожки</source>
+        <translation>Remove only the track number</translation>
+    </message>
+    <message>
+        <source>Из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла</source>
+        <translation>Each name loses just the track number that the names of the whole folder show; where the folder leaves a doubt, the file&apos;s tags are read</translation>
     </message>
 </context>
 <context>

@@ -81,6 +81,14 @@
         <source>Будут переименованы: %1 из %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Что делает режим «только номер»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Только номер: из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла. Где имя остаётся или меняется не так, как обычно, столбец «Что будет» говорит почему.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -124,6 +132,14 @@
         <source>Что будет</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>будет переименован: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>имя остаётся: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReasonText</name>
@@ -157,6 +173,42 @@
     </message>
     <message>
         <source>это журнал самого переименования</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>только номер: сторона %1, дорожка %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>только номер: диск %1, дорожка %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>только номер дорожки %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>нет номера дорожки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не подходит к нумерации папки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>оставлено по тегу названия</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>оставлено по тегу исполнителя</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер подтверждён тегом номера дорожки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>изменилось бы снова при втором запуске</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -331,22 +383,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>цифры из тегов</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Оставить в начале имени цифры, которые есть в названии или исполнителе из тегов файла</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Оставлять цифры из тегов</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Цифры в начале имени, которые есть в названии или исполнителе из тегов файла, не удаляются</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Confirm</source>
         <translation type="unfinished"></translation>
     </message>
@@ -360,6 +396,22 @@
     </message>
     <message>
         <source>Не удалось открыть папку %1: %2. Открыта папка, из которой запущена программа: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>только номер</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Убрать из имён только номер дорожки, узнанный по всей папке, а цифры названия оставить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Убирать только номер дорожки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -120,7 +120,7 @@ private slots:
         }
     }
 
-    // Open a directory line, choose the type, tick the option, start, answer the box: keys only.
+    // Open a directory line, choose the type, tick the options, start, answer the box: keys only.
     void wholeJobWithKeysOnly() {
         TempDirectory directory;
         directory.AddDirectory("Album");
@@ -162,10 +162,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
         Press(Qt::Key_Space);
         QVERIFY(form.CheckBox1->isChecked());
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.CheckBox2);
+        Press(Qt::Key_Space);
+        QVERIFY(form.CheckBox2->isChecked());
 
         // Back to the start button; Space presses it, Enter answers the box.
-        Press(Qt::Key_Backtab);
-        Press(Qt::Key_Backtab);
+        for (int step = 0; step < 3; ++step) {
+            Press(Qt::Key_Backtab);
+        }
         QCOMPARE(QApplication::focusWidget(), form.Button1);
         Press(Qt::Key_Space);
         QTRY_COMPARE(window.texts, QStringList{QStringLiteral("Готово!!!")});

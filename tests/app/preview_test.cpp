@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
@@ -49,6 +50,12 @@ Line LineOf(const PreviewModel& model, int row) {
             at(PreviewModel::NewName, Qt::BackgroundRole).isValid()};
 }
 
+// A line as one text: "name → new name: what will be", with " [!]" where it is marked.
+QString Shown(const Line& line) {
+    return line.name + QStringLiteral(" → ") + line.newName + QStringLiteral(": ") + line.outcome +
+           (line.marked ? QStringLiteral(" [!]") : QString());
+}
+
 int RowOf(const PreviewModel& model, const QString& name) {
     for (int row = 0; row < model.rowCount(); ++row) {
         if (LineOf(model, row).name == name) {
@@ -89,6 +96,7 @@ private slots:
                 lines << LineOf(*preview.model, row);
             }
             QCOMPARE(preview.summary->text(), QStringLiteral("Будут переименованы: 2 файла из 6."));
+            QVERIFY(preview.modeNote->isHidden());
             preview.renameButton->click();
         };
         window.PressPreview();
@@ -237,34 +245,99 @@ private slots:
         QVERIFY2(window.boxes[0].details.startsWith(QStringLiteral("03 c.mp3 → c.mp3: ")),
                  qPrintable(window.boxes[0].details));
     }
-    // "цифры из тегов": off, the rule strips every leading digit; on, the preview and the run
-    // keep the digits the file's own title names, and the count stays as it is.
-    void tagDigitsOptionKeepsTheTitle() {
+    // "только номер", off at start: ticked, the preview says for each name what the album mode
+    // does and why, the start button then does just that (reading tags where the folder leaves
+    // a doubt), the run is undone like any other, and the count stays as it is.
+    void albumBoxTakesOnlyTheTrackNumber_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("lines");  // as Shown gives them
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("titles with digits")
+            << QStringList{"01 - 7 Days.mp3", "02 - 1984.mp3", "03 - Intro.mp3"}
+            << QStringList{"01 - 7 Days.mp3 → 7 Days.mp3: будет переименован: только номер "
+                           "дорожки 1",
+                           "02 - 1984.mp3 → 1984.mp3: будет переименован: только номер дорожки 2",
+                           "03 - Intro.mp3 → Intro.mp3: будет переименован"}
+            << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"};
+        QTest::newRow("tidy folder")
+            << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"}
+            << QStringList{"1984.mp3 → 1984.mp3: имя остаётся: нет номера дорожки",
+                           "7 Days.mp3 → 7 Days.mp3: имя остаётся: не подходит к нумерации папки",
+                           "Intro.mp3 → Intro.mp3: уже чистое"}
+            << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"};
+        // The disc is part of the track token: no line is marked.
+        QTest::newRow("two discs")
+            << QStringList{"1-01 Intro.mp3", "1-02 99 Luftballons.mp3", "2-01 Outro.mp3"}
+            << QStringList{"1-01 Intro.mp3 → Intro.mp3: будет переименован",
+                           "1-02 99 Luftballons.mp3 → 99 Luftballons.mp3: будет переименован: "
+                           "только номер: диск 1, дорожка 2",
+                           "2-01 Outro.mp3 → Outro.mp3: будет переименован"}
+            << QStringList{"99 Luftballons.mp3", "Intro.mp3", "Outro.mp3"};
+        QTest::newRow("vinyl sides")
+            << QStringList{"A1 Intro.mp3", "A2 7 Days.mp3", "B1 Outro.mp3"}
+            << QStringList{"A1 Intro.mp3 → Intro.mp3: будет переименован: только номер: сторона "
+                           "A, дорожка 1",
+                           "A2 7 Days.mp3 → 7 Days.mp3: будет переименован: только номер: "
+                           "сторона A, дорожка 2",
+                           "B1 Outro.mp3 → Outro.mp3: будет переименован: только номер: сторона "
+                           "B, дорожка 1"}
+            << QStringList{"7 Days.mp3", "Intro.mp3", "Outro.mp3"};
+        // A lone name is in doubt: its title tag ("4 Minutes") decides.
+        QTest::newRow("title tag")
+            << QStringList{"4 Minutes.mp3"}
+            << QStringList{"4 Minutes.mp3 → 4 Minutes.mp3: имя остаётся: оставлено по тегу "
+                           "названия"}
+            << QStringList{"4 Minutes.mp3"};
+    }
+    void albumBoxTakesOnlyTheTrackNumber() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, after);
         using kestrava::testing::Id3v2Tag;
         using kestrava::testing::MpegFrames;
-        const std::string song = Id3v2Tag({{"TIT2", std::string("\0"
-                                                                "10 Years Today",
-                                                                15)}}) +
-                                 MpegFrames();
-        for (const bool ticked : {false, true}) {
-            TempDirectory state;
-            TempDirectory directory;
-            directory.AddFile("10 - 10 Years Today.mp3", song);
-            OpenWindow window(directory.path(), state.path());
-            const QString count = window.Count();
-            window.form.CheckBox2->setChecked(ticked);
-            QCOMPARE(window.Count(), count);
-            const char* expected = ticked ? "10 Years Today.mp3" : "Years Today.mp3";
-            QString shown;
-            window.onDialog = [&shown](QDialog& dialog) {
-                auto& preview = dynamic_cast<PreviewDialog&>(dialog);
-                shown = LineOf(*preview.model, 0).newName;
-                preview.renameButton->click();
-            };
-            window.PressPreview();
-            QCOMPARE(shown, QString::fromUtf8(expected));
-            QCOMPARE(Listed(directory.Names()), Listed(Names{expected}));
-            QCOMPARE(directory.ContentOf(expected), song);
+        const std::string titled = Id3v2Tag({{"TIT2", std::string("\0"
+                                                                  "4 Minutes",
+                                                                  10)}}) +
+                                   MpegFrames();
+        TempDirectory state;
+        TempDirectory directory;
+        Names before;
+        for (const QString& name : names) {
+            before.insert(name.toStdString());
+            directory.AddFile(name.toStdString(),
+                              name == QStringLiteral("4 Minutes.mp3") ? titled : std::string());
+        }
+        OpenWindow window(directory.path(), state.path());
+        QVERIFY(!window.form.CheckBox2->isChecked());
+        const QString count = window.Count();
+        window.form.CheckBox2->setChecked(true);
+        QCOMPARE(window.Count(), count);
+
+        QStringList shown;
+        bool explained = false;
+        window.onDialog = [&shown, &explained](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            for (int row = 0; row < preview.model->rowCount(); ++row) {
+                shown << Shown(LineOf(*preview.model, row));
+            }
+            explained = !preview.modeNote->isHidden();
+            preview.cancelButton->click();
+        };
+        window.PressPreview();
+        QCOMPARE(shown, lines);
+        QVERIFY(explained);
+
+        window.answers = {QStringLiteral("OK")};
+        window.PressStart();
+        Names renamed;
+        for (const QString& name : after) {
+            renamed.insert(name.toStdString());
+        }
+        QCOMPARE(Listed(directory.Names()), Listed(renamed));
+        if (renamed != before) {
+            window.answers = {QStringLiteral("Вернуть имена")};
+            window.form.UndoLastRun();
+            QCOMPARE(Listed(directory.Names()), Listed(before));
         }
     }
 };

@@ -1,14 +1,17 @@
 // Renders the window, opened on a small folder of tracks, its preview, the window while a run
 // works, and the closing boxes of a run with a refused rename and of a stopped run, then the
 // window opened on a folder named on its command line and the box for a folder that is missing,
-// to PNG files in the build directory so a person can look at them.
+// and the window and its preview in album mode, to PNG files in the build directory so a person can
+// look at them.
 #include <unistd.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
 
 #include "Unit1.h"
 #include "directory_list.h"
@@ -19,6 +22,24 @@
 #include "temp_directory.h"
 #include "window_fixture.h"
 #include "window_language.h"
+
+namespace {
+
+// Opens the window's preview, saves it to `path` and cancels it; whether it was saved.
+bool SavePreview(TForm1& form, const QString& path) {
+    bool saved = false;
+    form.SetDialogPresenter([&saved, &path](QDialog& dialog) {
+        dialog.show();
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            saved = dialog.grab().save(path);
+        }
+        dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
+    });
+    form.Button2->click();
+    return saved;
+}
+
+}  // namespace
 
 class WindowPicture : public QObject {
     Q_OBJECT
@@ -52,17 +73,7 @@ private slots:
         QVERIFY(
             form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-link-focus.png")));
 
-        bool previewSaved = false;
-        form.SetDialogPresenter([&previewSaved](QDialog& dialog) {
-            dialog.show();
-            if (QTest::qWaitForWindowExposed(&dialog)) {
-                previewSaved =
-                    dialog.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png"));
-            }
-            dynamic_cast<PreviewDialog&>(dialog).cancelButton->click();
-        });
-        form.Button2->click();
-        QVERIFY(previewSaved);
+        QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png")));
 
         QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");
         bool saved = false;
@@ -94,6 +105,29 @@ private slots:
         slow.Allow(1);
         QVERIFY(finished.wait());
         QVERIFY(saved);
+        QVERIFY(::chdir("/") == 0);
+    }
+
+    // "только номер" ticked, in Russian and in English, and the preview of an album folder.
+    void renderAlbumMode() {
+        kestrava::testing::TempDirectory directory;
+        for (const char* name : {"01 - 7 Days.mp3", "02 - 1984.mp3", "03 - Intro.mp3",
+                                 "04 - 99 Luftballons.mp3", "4 Minutes.mp3", "Bonus.mp3"}) {
+            directory.AddFile(name);
+        }
+        for (const auto& [language, suffix] :
+             {std::pair{QLocale::English, "-en"}, std::pair{QLocale::Russian, ""}}) {
+            InstallWindowLanguage(QLocale(language));
+            kestrava::testing::OpenWindow window(directory.path());
+            TForm1& form = window.form;
+            form.CheckBox2->setChecked(true);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.grab().save(
+                QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-album%1.png").arg(suffix)));
+            QVERIFY(SavePreview(
+                form,
+                QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-album%1.png").arg(suffix)));
+        }
         QVERIFY(::chdir("/") == 0);
     }
 

@@ -417,11 +417,13 @@ private slots:
         OpenWindow window(directory.path());
         const QString count = window.Count();
         const QString start = window.form.Button1->text();
+        const QString album = window.form.CheckBox2->text();
         const QString twentyOne = FileCount(21);
         InstallWindowLanguage(QLocale(QLocale::Russian));
         QCOMPARE(count, QStringLiteral("1 file"));
         QCOMPARE(twentyOne, QStringLiteral("21 files"));
         QCOMPARE(start, QStringLiteral("Go!!!"));
+        QCOMPARE(album, QStringLiteral("number only"));
     }
 
     void countLabelTakesPluralForms() {

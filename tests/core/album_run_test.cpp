@@ -105,12 +105,14 @@ TEST(AlbumRun, ReportsTheTrackTheReasonAndTheLossOfMore) {
     ASSERT_TRUE(numbered.track.has_value());
     EXPECT_EQ(numbered.track->disc, 2);
     EXPECT_EQ(numbered.track->number, 1);
-    // The disc and the track are two groups of digits: the warning still asks for a look.
-    EXPECT_TRUE(numbered.LosesMoreThanTrackNumber());
+    // The disc and the track are two groups of digits, yet both are the token the numbering
+    // read: no warning.
+    EXPECT_FALSE(numbered.LosesMoreThanTrackNumber());
 
     const EntryReport titled = EntryFor(report, "1-02 99 Luftballons.mp3");
     EXPECT_EQ(titled.newName, "99 Luftballons.mp3");
     EXPECT_EQ(titled.albumReason, AlbumReason::TrackNumberOnly);
+    EXPECT_FALSE(titled.LosesMoreThanTrackNumber());
 
     const EntryReport kept = EntryFor(report, "7 Years.mp3");
     EXPECT_EQ(kept.newName, "7 Years.mp3");

@@ -13,6 +13,7 @@ struct LossCase {
     std::string name;
     std::string newName;
     bool losesMore;
+    bool frontIsTrackToken = false;  // the album numbering read the front as the track token
 };
 
 void PrintTo(const LossCase& c, std::ostream* out) {
@@ -30,13 +31,17 @@ const LossCase kLossCases[] = {
     {"EscapedSpaces", "01%20Intro%20Song.mp3", " Intro Song.mp3", true},
     {"Longer", "a.mp3", "ba.mp3", true},
     {"DiscAndTrack", "1-07 Intro.mp3", "Intro.mp3", true},
+    {"NumberedDiscAndTrack", "2-01 Outro.mp3", "Outro.mp3", false, true},
+    {"NumberedTitleStartingWithANumber", "1-02 99 Luftballons.mp3", "99 Luftballons.mp3", false,
+     true},
+    {"NumberedEscapedSpaces", "01 - A%20B.mp3", "A B.mp3", true, true},
 };
 
 class LosesMoreThanTrackNumberTest : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(LosesMoreThanTrackNumberTest, Says) {
     const LossCase& c = GetParam();
-    EXPECT_EQ(LosesMoreThanTrackNumber(c.name, c.newName), c.losesMore);
+    EXPECT_EQ(LosesMoreThanTrackNumber(c.name, c.newName, c.frontIsTrackToken), c.losesMore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LosesMoreThanTrackNumberTest, ::testing::ValuesIn(kLossCases),
