@@ -39,7 +39,8 @@ placeholder_removed or placeholder_not_removed) and, when it failed, "reason" an
 undone entry known otherwise than by its device and inode has "matched": "size_and_time",
 "reserved_name" (the run had reserved the new name with a placeholder and the old name was free)
 or "second_name" (a run cut short left it under both names; the new one was removed). With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
-kept digits at the front, else null. Every entry of a run has "loses_more_than_track_number":
+kept digits at the front, else null. An entry refused because another entry of the run takes
+its new name first has "taken_by" and "taken_by_hex" naming that entry. Every entry of a run has "loses_more_than_track_number":
 true when its new name takes away more than a leading track number ('02 - 99 Luftballons.mp3'
 -> 'Luftballons.mp3'), else false. With --album an entry also has "track": {"disc": D,
 "number": N} ("side": "A" for a vinyl side; disc 0 when the name gives none) for the track

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "name_escaping.h"
+#include "name_holders.h"
 #include "reason_text.h"
 
 namespace kestrava::cli {
@@ -241,7 +244,21 @@ Json TrackJson(const std::optional<AlbumTrack>& track) {
     return json;
 }
 
-void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
+// Why an entry failed; for a name another entry of the run takes first, that entry (`holder`,
+// shown as `shownHolder`).
+std::string FailureText(const EntryReport& entry, std::string_view holder,
+                        const std::string& shownHolder, const OutputStyle& style) {
+    if (holder.empty()) {
+        return DescribeReason(entry);
+    }
+    if (style.json) {
+        return "another entry of the run takes that name first";  // "taken_by" names it
+    }
+    return shownHolder + (style.dryRun ? " would take that name first" : " took that name first");
+}
+
+void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, std::string_view holder,
+                       const OutputStyle& style) {
     Json line = NamesOf(entry.name, entry.newName);
     line["outcome"] = OutcomeText(entry.outcome);
     line["loses_more_than_track_number"] = entry.LosesMoreThanTrackNumber();
@@ -262,13 +279,18 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, const OutputSty
             line["errno"] = entry.error;
         }
     }
-    if (const std::string message = DescribeReason(entry); !message.empty()) {
+    if (!holder.empty()) {
+        line["taken_by"] = ToUtf8Lossy(holder);
+        line["taken_by_hex"] = ToHex(holder);
+    }
+    if (const std::string message = FailureText(entry, holder, {}, style); !message.empty()) {
         line["message"] = message;
     }
     PrintJsonLine(out, line);
 }
 
-void PrintRunEntryText(std::FILE* out, const EntryReport& entry, const OutputStyle& style) {
+void PrintRunEntryText(std::FILE* out, const EntryReport& entry, std::string_view holder,
+                       const OutputStyle& style) {
     // In album mode, why a name is cleaned or kept otherwise than the default rule would.
     const std::string album = style.album ? DescribeAlbumReason(entry) : std::string();
     if (entry.outcome == Outcome::Renamed && !style.quiet) {
@@ -280,7 +302,8 @@ void PrintRunEntryText(std::FILE* out, const EntryReport& entry, const OutputSty
     } else if (entry.outcome == Outcome::NotRenamed) {
         PrintTextLine(out, QuotedForTerminal(entry.name) +
                                (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +
-                               QuotedForTerminal(entry.newName) + ": " + DescribeReason(entry));
+                               QuotedForTerminal(entry.newName) + ": " +
+                               FailureText(entry, holder, QuotedForTerminal(holder), style));
     } else if ((entry.outcome == Outcome::LeftOut && !style.quiet) ||
                entry.outcome == Outcome::NotReached) {
         PrintTextLine(out, QuotedForTerminal(entry.name) + ": " + DescribeReason(entry));
@@ -303,11 +326,12 @@ std::string UncommonTotals(const RunReport& report) {
 }  // namespace
 
 void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& style) {
+    const std::vector<std::string_view> holders = FindNameHolders(report);
     for (std::size_t i = 0; i < report.size(); ++i) {
         if (style.json) {
-            PrintRunEntryJson(out, report[i], style);
+            PrintRunEntryJson(out, report[i], holders[i], style);
         } else {
-            PrintRunEntryText(out, report[i], style);
+            PrintRunEntryText(out, report[i], holders[i], style);
         }
     }
     if (style.json) {

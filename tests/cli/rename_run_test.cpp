@@ -78,7 +78,7 @@ const RunCase kRunCases[] = {
      {"Intro.mp3", "02 Intro.mp3"},
      1,
      "'01 Intro.mp3' -> 'Intro.mp3'\n"
-     "'02 Intro.mp3': not renamed to 'Intro.mp3': an entry with the new name already exists\n"
+     "'02 Intro.mp3': not renamed to 'Intro.mp3': '01 Intro.mp3' took that name first\n"
      "1 renamed, 0 already clean, 1 not renamed\n"},
     {"ExistingEntryNeverReplaced",
      {"DIR"},
@@ -145,7 +145,7 @@ const RunCase kRunCases[] = {
      {"01 a.mp3", "02 a.mp3", "b.mp3"},
      {"a.mp3", "02 a.mp3", "b.mp3"},
      1,
-     "'02 a.mp3': not renamed to 'a.mp3': an entry with the new name already exists\n"
+     "'02 a.mp3': not renamed to 'a.mp3': '01 a.mp3' took that name first\n"
      "1 renamed, 1 already clean, 1 not renamed\n"},
     {"EmptyDirectory", {"DIR"}, {}, {}, 0, "0 renamed, 0 already clean, 0 not renamed\n"},
     {"OverlappingMasksMeetAnEntryOnce",
