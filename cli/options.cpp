@@ -32,21 +32,22 @@ are shown escaped (\xNN, \u{XXXX}; a backslash as \\).
 
 JSON (--json): one object per line, every entry met, then {"summary": {...}}. The output is
 plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as
-U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and always
-round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo restored,
-already_in_place, not_restored, and for an empty placeholder a killed run left,
+U+FFFD. "name_hex" and "new_name_hex" hold the exact bytes of each name in hexadecimal and
+always round-trip. An entry has "outcome" (renamed, already_clean, not_renamed; with --undo
+restored, already_in_place, not_restored, and for an empty placeholder a killed run left,
 placeholder_removed or placeholder_not_removed) and, when it failed, "reason" and "message". An
 undone entry known otherwise than by its device and inode has "matched": "size_and_time",
 "reserved_name" (the run had reserved the new name with a placeholder and the old name was free)
-or "second_name" (a run cut short left it under both names; the new one was removed). With --use-tags an entry also has "kept_by": "title" or "artist" when that tag
-kept digits at the front, else null. An entry refused because another entry of the run takes
-its new name first has "taken_by" and "taken_by_hex" naming that entry. Every entry of a run has "loses_more_than_track_number":
-true when its new name takes away more than a leading track number ('02 - 99 Luftballons.mp3'
--> 'Luftballons.mp3'), else false. With --album an entry also has "track": {"disc": D,
-"number": N} ("side": "A" for a vinyl side; disc 0 when the name gives none) for the track
-number it lost, or null; and where its new name is not the default rule's, "album_reason"
-(track_number_only, no_track_number, not_folder_numbering, kept_by_title, kept_by_artist,
-confirmed_by_track_tag or would_change_again) and "album_message".
+or "second_name" (a run cut short left it under both names; the new one was removed). With
+--use-tags an entry also has "kept_by": "title" or "artist" when that tag kept digits at the
+front, else null. An entry refused because another entry of the run takes its new name first has
+"taken_by" and "taken_by_hex" naming that entry. Every entry of a run has
+"loses_more_than_track_number": true when its new name takes away more than a leading track
+number ('02 - 99 Luftballons.mp3' -> 'Luftballons.mp3'), else false. With --album an entry also
+has "track": {"disc": D, "number": N} ("side": "A" for a vinyl side; disc 0 when the name gives
+none) for the track number it lost, or null; and where its new name is not the default rule's,
+"album_reason" (track_number_only, no_track_number, not_folder_numbering, kept_by_title,
+kept_by_artist, confirmed_by_track_tag or would_change_again) and "album_message".
 
 Album (--album): the names of the directory are read together, and each loses its track number
 and nothing else. When most names start alike ('07 - ', '01. ', '1-07 ', 'CD2 - 07 - ', 'A1 ',
