@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::string_view kHeaderVersion1 = "kestrava-journal 1";
 constexpr std::string_view kHeaderVersion2 = "kestrava-journal 2";
-constexpr std::string_view kHeader = "kestrava-journal 3";
+constexpr std::string_view kHeaderVersion3 = "kestrava-journal 3";
+constexpr std::string_view kHeader = "kestrava-journal 4";
+constexpr std::string_view kFolderTag = "folder ";
 constexpr std::string_view kDirectoryTag = "directory ";
 constexpr std::string_view kPlaceholderTag = "placeholder ";
 constexpr std::string_view kReservingTag = "reserving ";
@@ -54,6 +57,23 @@ bool ParseNumber(std::string_view text, Number& value, int base = 10) {
 bool IsEntryName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+// A folder below the journal's directory: "" or entry names joined by '/'.
+bool ParseFolder(std::string_view hex, std::string& folder) {
+    std::optional<std::string> path = FromHex(hex);
+    if (!path) {
+        return false;
+    }
+    for (std::size_t start = 0; !path->empty() && start <= path->size();) {
+        const std::size_t slash = std::min(path->find('/', start), path->size());
+        if (!IsEntryName(path->substr(start, slash - start))) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    folder = std::move(*path);
+    return true;
 }
 
 // Splits `line` at single spaces into exactly `fields.size()` fields.
@@ -137,6 +157,18 @@ public:
             JournalEntry entry;
             return ParseRename(line, entry) && AddRename(std::move(entry));
         }
+        if (version_ >= 4 && line.starts_with(kFolderTag)) {
+            std::string folder;
+            if (!ParseFolder(line.substr(kFolderTag.size()), folder)) {
+                return false;
+            }
+            const auto known = folderIndex_.try_emplace(folder, journal_.folders.size());
+            if (known.second) {
+                journal_.folders.push_back(std::move(folder));
+            }
+            folder_ = known.first->second;
+            return true;
+        }
         if (line.starts_with(kReservingTag)) {
             JournalEntry entry;
             entry.record = JournalRecord::Placeholder;
@@ -174,24 +206,31 @@ public:
     }
 
 private:
+    // The new name with its folder: the same name in two folders is two entries.
+    static std::string Where(const JournalEntry& entry) {
+        return std::to_string(entry.folder) + '/' + entry.newName;
+    }
+
     bool AddRename(JournalEntry entry) {
+        entry.folder = folder_;
         renames_.push_back(journal_.entries.size());
-        lastRenameTo_[entry.newName] = journal_.entries.size();
+        lastRenameTo_[Where(entry)] = journal_.entries.size();
         journal_.entries.push_back(std::move(entry));
         return true;
     }
 
     bool AddPlaceholder(JournalEntry entry) {
+        entry.folder = folder_;
         // The placeholder a "reserving" line announced, now with its identity.
         if (!journal_.entries.empty()) {
             JournalEntry& last = journal_.entries.back();
             if (last.record == JournalRecord::Placeholder && !last.stamped &&
-                last.newName == entry.newName) {
+                last.folder == entry.folder && last.newName == entry.newName) {
                 last = std::move(entry);
                 return true;
             }
         }
-        if (const auto rename = lastRenameTo_.find(entry.newName); rename != lastRenameTo_.end()) {
+        if (const auto rename = lastRenameTo_.find(Where(entry)); rename != lastRenameTo_.end()) {
             journal_.entries[rename->second].reserved = true;
             reservedFor_.emplace_back(journal_.entries.size(), rename->second);
         }
@@ -202,6 +241,8 @@ private:
     int version_;
     Journal& journal_;
     bool ended_ = false;
+    std::size_t folder_ = 0;  // the folder of the lines read now
+    std::unordered_map<std::string, std::size_t> folderIndex_{{std::string(), 0}};
     std::vector<std::size_t> renames_;  // the entry of each rename line
     std::unordered_map<std::string, std::size_t> lastRenameTo_;
     std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
@@ -269,6 +310,12 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
     }
     std::string lines;
     lines.reserve(plan.size() * 160);
+    if (!folderWritten_) {
+        lines += kFolderTag;
+        lines += ToHex(folder_);
+        lines += '\n';
+        folderWritten_ = true;
+    }
     planned_.assign(plan.size(), kNoLine);
     std::string from;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -288,6 +335,11 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
         lines += '\n';
     }
     return Write(lines);
+}
+
+void JournalWriter::EnterFolder(std::string_view path) {
+    folderWritten_ = folderWritten_ && path == folder_;
+    folder_.assign(path);
 }
 
 void JournalWriter::Renamed(std::size_t planned) {
@@ -347,11 +399,14 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     };
 
     std::string_view line;
-    if (!nextLine(line) ||
-        (line != kHeader && line != kHeaderVersion2 && line != kHeaderVersion1)) {
+    if (!nextLine(line) || (line != kHeader && line != kHeaderVersion3 && line != kHeaderVersion2 &&
+                            line != kHeaderVersion1)) {
         return {JournalProblem::NotAJournal, 0, 0};
     }
-    const int version = line == kHeader ? 3 : (line == kHeaderVersion2 ? 2 : 1);
+    const int version = line == kHeader           ? 4
+                        : line == kHeaderVersion3 ? 3
+                        : line == kHeaderVersion2 ? 2
+                                                  : 1;
     std::optional<std::string> directory;
     if (!nextLine(line) || !line.starts_with(kDirectoryTag) ||
         !(directory = FromHex(line.substr(kDirectoryTag.size()))) || directory->empty()) {

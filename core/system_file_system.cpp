@@ -27,6 +27,24 @@ public:
 
     void CloseDirectory(int handle) override { ::close(handle); }
 
+    int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+        const int fd = ::openat(handle, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        subdirectory = fd;
+        return 0;
+    }
+
+    int HandleIdentity(int handle, FileIdentity& identity) override {
+        struct stat info {};
+        if (::fstat(handle, &info) != 0) {
+            return errno;
+        }
+        identity = IdentityOf(info);
+        return 0;
+    }
+
     int ListEntries(int handle, const EntryVisitor& visit) override {
         return Read(handle, [&](const dirent& entry) { visit(entry.d_name); });
     }
@@ -56,12 +74,7 @@ public:
         if (::fstatat(handle, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno;
         }
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-        identity.is_directory = S_ISDIR(info.st_mode);
-        identity.size = static_cast<std::uint64_t>(info.st_size);
-        identity.modified_ns =
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        identity = IdentityOf(info);
         return 0;
     }
 
@@ -115,6 +128,17 @@ public:
     }
 
 private:
+    static FileIdentity IdentityOf(const struct stat& info) {
+        FileIdentity identity;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.is_directory = S_ISDIR(info.st_mode);
+        identity.size = static_cast<std::uint64_t>(info.st_size);
+        identity.modified_ns =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        return identity;
+    }
+
     static EntryKind KindOf(const dirent& entry) {
         switch (entry.d_type) {
             case DT_DIR:
