@@ -59,21 +59,53 @@ bool IsEntryName(const std::string& name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
-// A folder below the journal's directory: "" or entry names joined by '/'.
-bool ParseFolder(std::string_view hex, std::string& folder) {
-    std::optional<std::string> path = FromHex(hex);
-    if (!path) {
+bool SplitFields(std::string_view line, std::span<std::string_view> fields);
+
+// "<up> <path, hex>": how many folders up, then the names down ("" or names joined by '/').
+bool ParseFolder(std::string_view line, std::size_t& up, std::vector<std::string>& down) {
+    std::string_view fields[2];
+    std::optional<std::string> path;
+    if (!SplitFields(line, fields) || !ParseNumber(fields[0], up) || !(path = FromHex(fields[1]))) {
         return false;
     }
     for (std::size_t start = 0; !path->empty() && start <= path->size();) {
         const std::size_t slash = std::min(path->find('/', start), path->size());
-        if (!IsEntryName(path->substr(start, slash - start))) {
+        down.push_back(path->substr(start, slash - start));
+        if (!IsEntryName(down.back())) {
             return false;
         }
         start = slash + 1;
     }
-    folder = std::move(*path);
     return true;
+}
+
+// The "folder" line that leads from the folder `from` to the folder `to`.
+std::string FolderLine(std::string_view from, std::string_view to) {
+    // The longest stretch of whole names both begin with.
+    std::size_t common = 0;
+    for (std::size_t i = 0; i <= std::min(from.size(), to.size()); ++i) {
+        const bool fromEnds = i == from.size() || from[i] == '/';
+        const bool toEnds = i == to.size() || to[i] == '/';
+        if (fromEnds && toEnds) {
+            common = i;
+        }
+        if (i == from.size() || i == to.size() || from[i] != to[i]) {
+            break;
+        }
+    }
+    const std::string_view rest = from.substr(common);
+    std::size_t up = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '/'));
+    up += (common == 0 && !from.empty()) ? 1 : 0;
+    std::string_view down = to.substr(common);
+    if (!down.empty() && down.front() == '/') {
+        down.remove_prefix(1);
+    }
+    std::string line(kFolderTag);
+    line += std::to_string(up);
+    line += ' ';
+    line += ToHex(down);
+    line += '\n';
+    return line;
 }
 
 // Splits `line` at single spaces into exactly `fields.size()` fields.
@@ -158,16 +190,7 @@ public:
             return ParseRename(line, entry) && AddRename(std::move(entry));
         }
         if (version_ >= 4 && line.starts_with(kFolderTag)) {
-            std::string folder;
-            if (!ParseFolder(line.substr(kFolderTag.size()), folder)) {
-                return false;
-            }
-            const auto known = folderIndex_.try_emplace(folder, journal_.folders.size());
-            if (known.second) {
-                journal_.folders.push_back(std::move(folder));
-            }
-            folder_ = known.first->second;
-            return true;
+            return ReadFolder(line.substr(kFolderTag.size()));
         }
         if (line.starts_with(kReservingTag)) {
             JournalEntry entry;
@@ -206,9 +229,37 @@ public:
     }
 
 private:
-    // The new name with its folder: the same name in two folders is two entries.
+    bool ReadFolder(std::string_view line) {
+        std::size_t up = 0;
+        std::vector<std::string> down;
+        if (!ParseFolder(line, up, down)) {
+            return false;
+        }
+        for (; up > 0; --up) {
+            if (folder_ == 0) {
+                return false;  // above the journal's directory
+            }
+            folder_ = journal_.folders[folder_].parent;
+        }
+        for (std::string& name : down) {
+            const auto known = children_.try_emplace(Where(folder_, name), journal_.folders.size());
+            if (known.second) {
+                journal_.folders.push_back({folder_, std::move(name)});
+            }
+            folder_ = known.first->second;
+        }
+        return true;
+    }
+
+    // A name with its folder: the same name in two folders is two entries.
+    static std::string Where(std::size_t folder, std::string_view name) {
+        std::string where = std::to_string(folder);
+        where += '/';
+        where += name;
+        return where;
+    }
     static std::string Where(const JournalEntry& entry) {
-        return std::to_string(entry.folder) + '/' + entry.newName;
+        return Where(entry.folder, entry.newName);
     }
 
     bool AddRename(JournalEntry entry) {
@@ -241,9 +292,9 @@ private:
     int version_;
     Journal& journal_;
     bool ended_ = false;
-    std::size_t folder_ = 0;  // the folder of the lines read now
-    std::unordered_map<std::string, std::size_t> folderIndex_{{std::string(), 0}};
-    std::vector<std::size_t> renames_;  // the entry of each rename line
+    std::size_t folder_ = 0;                                 // the folder of the lines read now
+    std::unordered_map<std::string, std::size_t> children_;  // folders by Where
+    std::vector<std::size_t> renames_;                       // the entry of each rename line
     std::unordered_map<std::string, std::size_t> lastRenameTo_;
     std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
 };
@@ -310,11 +361,9 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
     }
     std::string lines;
     lines.reserve(plan.size() * 160);
-    if (!folderWritten_) {
-        lines += kFolderTag;
-        lines += ToHex(folder_);
-        lines += '\n';
-        folderWritten_ = true;
+    if (folder_ != written_) {
+        lines += FolderLine(written_, folder_);
+        written_ = folder_;
     }
     planned_.assign(plan.size(), kNoLine);
     std::string from;
@@ -338,7 +387,6 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
 }
 
 void JournalWriter::EnterFolder(std::string_view path) {
-    folderWritten_ = folderWritten_ && path == folder_;
     folder_.assign(path);
 }
 
@@ -370,6 +418,21 @@ int JournalWriter::Reserved(std::string_view name, const FileIdentity& placehold
     line += ToHex(name);
     line += '\n';
     return Write(line);
+}
+
+std::string Journal::PathOf(std::size_t folder) const {
+    std::vector<std::string_view> names;
+    for (; folder != 0; folder = folders[folder].parent) {
+        names.push_back(folders[folder].name);
+    }
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty()) {
+            path += '/';
+        }
+        path += *name;
+    }
+    return path;
 }
 
 JournalReadResult ReadJournal(const std::string& path, Journal& journal) {

@@ -4,9 +4,11 @@
 // A text file, one record a line, names as the hex of their exact bytes:
 //   kestrava-journal 4
 //   directory <absolute directory path, hex>
-//   folder <path, hex>                  the lines after it are about the entries of this folder,
-//                                       a path relative to the directory (names joined by '/');
-//                                       empty, or before any such line: the directory itself
+//   folder <up> <path, hex>             the lines after it are about the entries of this folder:
+//                                       <up> folders up from the folder of the lines before it
+//                                       (at first the directory itself), then down the path
+//                                       (names joined by '/'; empty: none), so that a deep tree
+//                                       costs each line only what changed
 //   <device> <inode> <size> <mtime ns> <volume, hex> <old name, hex> <new name, hex>
 //                                       a planned rename; an entry that had vanished by the time
 //                                       its line was written has none
@@ -92,7 +94,7 @@ private:
     std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
     std::string done_;                    // "done" lines not yet written
     std::string folder_;                  // the folder of the next plan
-    bool folderWritten_ = true;           // the journal's lines are about folder_ already
+    std::string written_;                 // the folder the journal's last lines are about
 };
 
 enum class JournalRecord : std::uint8_t {
@@ -128,9 +130,15 @@ struct JournalEntry {
 
 struct Journal {
     std::string directory;
-    // The folders the entries are in, relative to `directory` (names joined by '/'); the first is
-    // "", the directory itself.
-    std::vector<std::string> folders{std::string()};
+    // The folders the entries are in, each a name in its parent; the first is the directory.
+    struct Folder {
+        std::size_t parent;
+        std::string name;
+    };
+    std::vector<Folder> folders{{0, std::string()}};
+
+    // The path of `folder` relative to `directory`, names joined by '/'; "" for the directory.
+    std::string PathOf(std::size_t folder) const;
     std::vector<JournalEntry> entries;
     // The last line lacks its line end, as a run cut short while writing it leaves it; it is
     // left out (none of its renames had started).

@@ -64,6 +64,9 @@ public:
                 break;
             }
             if (level.readable) {
+                if (visitor_.StopRequested()) {
+                    break;
+                }
                 visitor_.Visit(fs_, stack_.handle(), stack_.path());
             }
             levels_.pop_back();

@@ -20,7 +20,7 @@ namespace kestrava {
 class TreeVisitor {
 public:
     virtual ~TreeVisitor() = default;
-    // Asked before each folder is entered; true ends the walk there.
+    // Asked before each folder is entered or visited; true ends the walk there.
     virtual bool StopRequested() { return false; }
     // Each entry name a folder's listing yields, "." and ".." left out, as the walk reads it.
     virtual void Met(std::string_view name) { (void)name; }

@@ -203,7 +203,7 @@ std::uint64_t VolumeOf(FileSystem& fs, int handle) {
 
 UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
     UndoReport report;
-    report.folders = journal.folders;
+    report.journal = &journal;
     FolderStack folders(fs);
     if (const int error = folders.OpenRoot(journal.directory); error != 0) {
         report.directoryError = error;
@@ -223,7 +223,7 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
         // A tree's folders, deepest renames last in the journal, so first here.
         if (entry->folder != folder) {
             folder = entry->folder;
-            folderError = folders.MoveTo(journal.folders[folder]);
+            folderError = folders.MoveTo(journal.PathOf(folder));
             if (folderError == 0) {
                 volume = VolumeOf(fs, folders.handle());
                 undoer.In(folders.handle(), volume);
