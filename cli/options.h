@@ -19,6 +19,7 @@ struct Options {
     bool useTags = false;  // keep the digits an entry's own title or artist tag begins with
     bool dryRun = false;
     bool count = false;
+    bool recursive = false;  // every folder below the directory too
     bool json = false;
     bool quiet = false;
     std::string journalPath;  // empty: no journal
