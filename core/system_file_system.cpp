@@ -46,11 +46,11 @@ public:
     }
 
     int ListEntries(int handle, const EntryVisitor& visit) override {
-        return Read(handle, [&](const dirent& entry) { visit(entry.d_name); });
+        return Read(handle, [&](const dirent64& entry) { visit(entry.d_name); });
     }
 
     int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) override {
-        return Read(handle, [&](const dirent& entry) { visit(entry.d_name, KindOf(entry)); });
+        return Read(handle, [&](const dirent64& entry) { visit(entry.d_name, KindOf(entry)); });
     }
 
     int RenameNoReplace(int handle, const char* from, const char* to) override {
@@ -139,7 +139,7 @@ private:
         return identity;
     }
 
-    static EntryKind KindOf(const dirent& entry) {
+    static EntryKind KindOf(const dirent64& entry) {
         switch (entry.d_type) {
             case DT_DIR:
                 return EntryKind::Directory;
@@ -153,32 +153,31 @@ private:
     }
 
     // Calls `visit` for each entry of the open directory; 0 or the errno that cut the read short.
+    // Read straight from the handle, from its start: no descriptor or stream of its own to make,
+    // which a tree of small folders would pay for once per read.
     template <typename Visit>
     static int Read(int handle, Visit visit) {
-        // The stream gets its own descriptor so that closing it leaves `handle` open; a fresh
-        // open (not dup) also gives it its own read position.
-        const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        if (::lseek(handle, 0, SEEK_SET) < 0) {
             return errno;
         }
-        DIR* dir = ::fdopendir(fd);
-        if (dir == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        int error = 0;
+        alignas(dirent64) char buffer[32 * 1024];
         for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (entry == nullptr) {
-                error = errno;
-                break;
+            const ssize_t got = ::getdents64(handle, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
             }
-            visit(*entry);
+            if (got == 0) {
+                return 0;
+            }
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                visit(*entry);
+                offset += entry->d_reclen;
+            }
         }
-        ::closedir(dir);
-        return error;
     }
 };
 
