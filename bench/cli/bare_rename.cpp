@@ -71,6 +71,21 @@ int Create(const char* path, long count) {
     return failed;
 }
 
+// Strips the leading run from each name of the folder open as `dir`; the renames that failed.
+int StripAll(int dir, const std::vector<std::string>& names) {
+    int failures = 0;
+    for (const std::string& name : names) {
+        const std::size_t keep = name.find_first_not_of("1234567890 #_-");
+        if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
+            continue;
+        }
+        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 int Rename(const char* path, const std::vector<std::string>& extensions) {
     DIR* stream = ::opendir(path);
     if (stream == nullptr) {
@@ -84,17 +99,7 @@ int Rename(const char* path, const std::vector<std::string>& extensions) {
             names.emplace_back(entry->d_name);
         }
     }
-    const int dir = ::dirfd(stream);
-    int failures = 0;
-    for (const std::string& name : names) {
-        const std::size_t keep = name.find_first_not_of("1234567890 #_-");
-        if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
-            continue;
-        }
-        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
-            ++failures;
-        }
-    }
+    const int failures = StripAll(::dirfd(stream), names);
     ::closedir(stream);
     return failures == 0 ? 0 : 1;
 }
@@ -143,16 +148,7 @@ int RenameTree(int dir, const std::vector<std::string>& extensions) {
             names.emplace_back(entry->d_name);
         }
     }
-    int failures = 0;
-    for (const std::string& name : names) {
-        const std::size_t keep = name.find_first_not_of("1234567890 #_-");
-        if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
-            continue;
-        }
-        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
-            ++failures;
-        }
-    }
+    int failures = StripAll(dir, names);
     for (const std::string& folder : folders) {
         const int sub = ::openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         failures += sub < 0 ? 1 : RenameTree(sub, extensions);
