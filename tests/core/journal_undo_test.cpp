@@ -204,6 +204,12 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
          JournalProblem::DamagedLine, 3},
         {"PlaceholderOfNoKind", "kestrava-journal 2\ndirectory 2f\nplaceholder 1 2 0 4 0 x 62\n",
          JournalProblem::DamagedLine, 3},
+        {"FolderAboveTheDirectory", "kestrava-journal 4\ndirectory 2f\nfolder 0 61\nfolder 2 \n",
+         JournalProblem::DamagedLine, 4},
+        {"FolderThroughDotDot", "kestrava-journal 4\ndirectory 2f\nfolder 0 612f2e2e\n",
+         JournalProblem::DamagedLine, 3},
+        {"FolderInVersionThree", "kestrava-journal 3\ndirectory 2f\nfolder 0 61\n",
+         JournalProblem::DamagedLine, 3},
     };
     TempDirectory home;
     for (const auto& c : cases) {

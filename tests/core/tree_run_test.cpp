@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "file_types.h"
 #include "forwarding_file_system.h"
+#include "hex_bytes.h"
 #include "journal.h"
 #include "journaling_observer.h"
 #include "temp_directory.h"
@@ -202,6 +204,28 @@ TEST(TreeUndo, PutsTheWholeTreeBackFolderRenamesIncluded) {
     EXPECT_EQ(result.undo.count(UndoOutcome::Restored), 11u);
     EXPECT_EQ(result.undo.count(UndoOutcome::NotRestored), 0u);
     EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// Each folder line leads from the folder before it; the previous format has none.
+TEST(TreeJournal, FolderLinesLeadFromFolderToFolderAndVersionThreeStillReads) {
+    TempDirectory home;
+    const std::string rename = " 2 3 4 5 " + ToHex("01 x.mp3") + " " + ToHex("x.mp3") + "\n";
+    std::ofstream(home.PathOf("v4"))
+        << "kestrava-journal 4\ndirectory 2f\n"
+        << "folder 0 " << ToHex("a/b") << "\n1" << rename << "folder 1 " << ToHex("c") << "\n2"
+        << rename << "folder 2 \n3" << rename;
+    std::ofstream(home.PathOf("v3")) << "kestrava-journal 3\ndirectory 2f\n4" << rename;
+    Journal v4;
+    ASSERT_EQ(ReadJournal(home.PathOf("v4"), v4).problem, JournalProblem::None);
+    ASSERT_EQ(v4.entries.size(), 3u);
+    EXPECT_EQ(v4.PathOf(v4.entries[0].folder), "a/b");
+    EXPECT_EQ(v4.PathOf(v4.entries[1].folder), "a/c");
+    EXPECT_EQ(v4.PathOf(v4.entries[2].folder), "");
+    Journal v3;
+    ASSERT_EQ(ReadJournal(home.PathOf("v3"), v3).problem, JournalProblem::None);
+    ASSERT_EQ(v3.entries.size(), 1u);
+    EXPECT_EQ(v3.entries[0].folder, 0u);
+    EXPECT_EQ(v3.entries[0].newName, "x.mp3");
 }
 
 struct Killed {};
