@@ -59,6 +59,10 @@ int RunTreeRename(const Options& options, const std::string& directory, JournalW
         // From the real folders, for a preview too, so that it shows what a run would do.
         tree.tagsOf = [](int handle) { return std::make_unique<TagLibTagSource>(handle); };
     }
+    if (bar != nullptr) {
+        // The bar runs over the whole tree: one walk more, only where someone watches it.
+        tree.expectedEntries = CountTree(SystemFileSystem(), directory, masks).entries;
+    }
     const TreeReport report = RenameTree(SystemFileSystem(), directory, masks, tree, observer);
     if (bar != nullptr) {
         bar->Clear();
