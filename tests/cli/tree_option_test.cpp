@@ -11,6 +11,7 @@
 
 #include "cli_runner.h"
 #include "temp_directory.h"
+#include "without_privileges.h"
 
 namespace kestrava::testing {
 namespace {
@@ -107,16 +108,16 @@ TEST(CliTree, CountsEntriesAndFoldersAndTellsAnUnreadableFolder) {
     const CliResult json = RunCli({"-r", "-c", "--json", "-t", "all", dir.path()});
     EXPECT_EQ(json.out,
               "{\"count\":10,\"folders\":5,\"folders_not_entered\":0,\"folders_unreadable\":0}\n");
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads any folder";
-    }
+    // A folder this user may not read, run as a user who is not root.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(dir.PathOf("Other").c_str(), 0), 0);
-    const CliResult locked = RunCli({"-r", "-c", dir.path()});
-    EXPECT_EQ(locked.status, 1);
-    EXPECT_EQ(
-        locked.out,
-        "'Other': cannot read folder: Permission denied\n3 entries in 4 folders, 1 unreadable\n");
-    ::chmod(dir.PathOf("Other").c_str(), 0755);
+    const std::string locked = AnswerWithoutPrivileges([&] {
+        const CliResult result = RunCli({"-r", "-c", dir.path()});
+        return std::to_string(result.status) + " " + result.out;
+    });
+    EXPECT_EQ(locked,
+              "1 'Other': cannot read folder: Permission denied\n3 entries in 4 folders, 1 "
+              "unreadable\n");
 }
 
 }  // namespace
