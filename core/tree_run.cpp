@@ -133,17 +133,21 @@ class TreeCounter final : public TreeVisitor {
 public:
     TreeCounter(std::span<const std::string_view> masks, const std::function<bool()>& stop,
                 const std::function<void(std::string_view, FolderProblem, int)>& skipped)
-        : counter_(masks), stop_(stop), skipped_(skipped) {}
+        : masks_(masks), folder_(masks), stop_(stop), skipped_(skipped) {}
 
-    TreeCount Result() {
-        count_.entries = counter_.Result(0).count;
-        return count_;
-    }
+    TreeCount Result() { return count_; }
     bool StopRequested() override {
         count_.stopped = count_.stopped || (stop_ && stop_());
         return count_.stopped;
     }
-    void Met(std::string_view name) override { counter_.Meet(name); }
+    void Met(std::string_view name) override { folder_.Meet(name); }
+    // A folder read only in part counts nothing, as its run renames nothing.
+    void Listed(int error) override {
+        if (error == 0) {
+            count_.entries += folder_.Result(0).count;
+        }
+        folder_ = MatchCounter(masks_);
+    }
     void Visit(FileSystem&, int, std::string_view) override { ++count_.folders; }
     void Skipped(std::string_view path, FolderProblem problem, int error) override {
         ++(problem == FolderProblem::Unreadable ? count_.foldersUnreadable : count_.foldersSkipped);
@@ -153,7 +157,8 @@ public:
     }
 
 private:
-    MatchCounter counter_;
+    std::span<const std::string_view> masks_;
+    MatchCounter folder_;  // the folder being listed
     const std::function<bool()>& stop_;
     const std::function<void(std::string_view, FolderProblem, int)>& skipped_;
     TreeCount count_;

@@ -93,6 +93,7 @@ private:
                 }
             });
         level.subfolders.SortByBytes();
+        visitor_.Listed(error);
         return error;
     }
 

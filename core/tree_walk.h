@@ -22,8 +22,10 @@ public:
     virtual ~TreeVisitor() = default;
     // Asked before each folder is entered or visited; true ends the walk there.
     virtual bool StopRequested() { return false; }
-    // Each entry name a folder's listing yields, "." and ".." left out, as the walk reads it.
+    // Each entry name a folder's listing yields, "." and ".." left out, as the walk reads it;
+    // then whether the listing went to its end (0) or what cut it short.
     virtual void Met(std::string_view name) { (void)name; }
+    virtual void Listed(int error) { (void)error; }
     // The folder at `path` (relative to the chosen one, names joined by '/', "" for the chosen
     // one), open as `handle` in the walked file system, once the walk is done below it.
     virtual void Visit(FileSystem& fs, int handle, std::string_view path) = 0;

@@ -370,6 +370,49 @@ TEST(TreeRun, AFolderRemovedOrAddedMeanwhileIsToldAndNothingIsLostOrRenamedTwice
     EXPECT_EQ(Tree(elsewhere.path()), (std::set<std::string>{"c/", "c/01 c.mp3"}));
 }
 
+// The listing of one folder breaks off after its first name, as a failing disk does.
+class BrokenListing : public ForwardingFileSystem {
+public:
+    explicit BrokenListing(const std::string& folder) {
+        struct stat info {};
+        ::stat(folder.c_str(), &info);
+        inode_ = info.st_ino;
+    }
+    int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) override {
+        FileIdentity folder;
+        real_.HandleIdentity(handle, folder);
+        if (folder.inode != inode_) {
+            return real_.ListEntriesWithKind(handle, visit);
+        }
+        visit("01 y.mp3", EntryKind::Other);
+        return EIO;
+    }
+
+private:
+    ino_t inode_ = 0;
+};
+
+TEST(TreeRun, AFolderReadOnlyInPartIsNeitherCountedNorRun) {
+    TempDirectory dir;
+    for (const char* folder : {"a", "b"}) {
+        dir.AddDirectory(folder);
+        dir.AddFile(std::string(folder) + "/01 y.mp3");
+        dir.AddDirectory(std::string(folder) + "/sub");
+    }
+    BrokenListing fs(dir.PathOf("b"));
+    const TreeCount count = CountTree(fs, dir.path(), kMp3);
+    EXPECT_EQ(count.entries, 1u);
+    EXPECT_EQ(count.folders, 3u);  // the chosen one, a and a/sub
+    EXPECT_EQ(count.foldersUnreadable, 1u);
+
+    Recorder recorder;
+    const TreeReport report = RenameTree(fs, dir.path(), kMp3, {}, recorder);
+    EXPECT_EQ(recorder.skipped,
+              (std::vector<std::string>{Skip("b", FolderProblem::Unreadable, EIO)}));
+    EXPECT_EQ(report.renamed(), 1u);
+    EXPECT_TRUE(Tree(dir.path()).count("b/01 y.mp3"));
+}
+
 TEST(TreeRun, AnUnreadableFolderIsToldAndTheRestGoesOn) {
     TempDirectory dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
