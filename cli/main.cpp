@@ -22,6 +22,7 @@
 #include "progress_bar.h"
 #include "report_output.h"
 #include "taglib_tag_source.h"
+#include "tree_command.h"
 #include "undo.h"
 
 namespace kestrava::cli {
@@ -109,6 +110,10 @@ int RunRename(const Options& options) {
         }
     }
     TerminalProgress progress(bar.get());
+    if (options.recursive) {
+        return RunTreeRename(options, directory, options.journalPath.empty() ? nullptr : &journal,
+                             progress, bar.get());
+    }
     JournalingObserver observer(progress, options.journalPath.empty() ? nullptr : &journal,
                                 options.journalPath);
 
@@ -211,7 +216,10 @@ int Main(int argc, char** argv) {
     if (const int error = CheckDirectory(options.directory); error != 0) {
         return Fail(kExitUsage, "cannot open directory", options.directory, std::strerror(error));
     }
-    return options.count ? RunCount(options) : RunRename(options);
+    if (options.count) {
+        return options.recursive ? RunTreeCount(options) : RunCount(options);
+    }
+    return RunRename(options);
 }
 
 // A report that did not reach its reader must not pass for one that did: a full disk or a closed

@@ -75,6 +75,17 @@ was mounted again under other numbers or where the volume has no identity (FUSE)
 and modification time to the nanosecond. On another volume it renames nothing back. Where it
 cannot tell, it says so and leaves the entry. Running it twice changes nothing the second time.
 
+Subfolders (-r): every folder below DIR, depth first, subfolders in the order of their bytes.
+Not entered: hidden folders (a name starting with '.'), symbolic links, other file systems
+mounted there, and a folder met before (a bind mount); each is named, as is a folder that cannot
+be read, and the rest goes on. Each folder's entries are handled as a run over that folder alone,
+after all of its subfolders, so that with --type all a folder's own name is cleaned once its
+contents are done. People's output names each folder once, before its lines; with --json each
+entry of a folder below DIR also has "path" and "path_hex" (its path relative to DIR), a folder
+left out is {"folder", "folder_hex", "problem": other_file_system, already_met or unreadable},
+and the summary counts the folders. One journal holds the whole tree, and --undo puts it all
+back. --count prints the entries and the folders read.
+
 File systems that refuse both the no-replace rename and hard links (FAT and exFAT over FUSE):
 the new name is first reserved with an empty file (or directory) that must not exist yet, which
 the journal announces before making it, and the rename goes over it only while it is still that
@@ -89,7 +100,8 @@ is gone, the entry under the new name is the renamed one, and --undo renames it 
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     CLI::App app{
-        "Renames the audio files of one directory, removing the leading run of track "
+        "Renames the audio files of one directory (with -r, of a whole tree), removing the leading "
+        "run of track "
         "numbers, spaces, '#', '_' and '-'. Never replaces an existing file.",
         "kestrava-cli"};
     app.footer(kFooter);
@@ -122,6 +134,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     auto* countOption = app.add_flag("-c,--count", options.count,
                                      "Print the number of matching entries (an entry that two "
                                      "masks accept counts twice)");
+    auto* recursiveOption =
+        app.add_flag("-r,--recursive", options.recursive,
+                     "Every folder below DIR too, each after its subfolders; see below");
     app.add_flag("--json", options.json, "Machine-readable output, see below");
     auto* journalOption = app.add_option("--journal", options.journalPath,
                                          "Record the planned renames in FILE before the first one")
@@ -145,6 +160,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         ->excludes(dryRunOption)
         ->excludes(countOption)
         ->excludes(journalOption)
+        ->excludes(recursiveOption)
         ->excludes(app.get_option("DIR"));
 
     try {

@@ -20,6 +20,7 @@ struct Options {
     bool album = false;    // take away only each folder's track numbers
     bool dryRun = false;
     bool count = false;
+    bool recursive = false;  // every folder below the directory too
     bool json = false;
     bool quiet = false;
     std::string journalPath;  // empty: no journal

@@ -36,6 +36,25 @@ Json NamesOf(std::string_view name, std::string_view newName) {
                 {"new_name_hex", ToHex(newName)}};
 }
 
+// "folder/name", or the name alone in the chosen folder.
+std::string PathIn(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty()) {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+// Names in a folder below the chosen one carry its path too.
+void AddPath(Json& line, std::string_view folder, std::string_view name) {
+    if (!folder.empty()) {
+        const std::string path = PathIn(folder, name);
+        line["path"] = ToUtf8Lossy(path);
+        line["path_hex"] = ToHex(path);
+    }
+}
+
 const char* OutcomeText(Outcome outcome) {
     switch (outcome) {
         case Outcome::Renamed:
@@ -183,8 +202,9 @@ const char* MatchText(UndoMatch match, bool json) {
     return nullptr;
 }
 
-void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
-    const std::string& name = result.entry->newName;
+void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const OutputStyle& style,
+                            std::string_view folder) {
+    const std::string name = PathIn(folder, result.entry->newName);
     const bool removed = result.outcome == UndoOutcome::PlaceholderRemoved;
     if (style.json) {
         Json line{{"placeholder", ToUtf8Lossy(name)},
@@ -205,12 +225,14 @@ void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const Outp
     }
 }
 
-void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle& style) {
+void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle& style,
+                     std::string_view folder) {
     // Undo renames from the name the run gave back to the name the entry had.
     const JournalEntry& entry = *result.entry;
     const char* matched = MatchText(result.match, style.json);
     if (style.json) {
         Json line = NamesOf(entry.newName, entry.oldName);
+        AddPath(line, folder, entry.newName);
         line["outcome"] = UndoOutcomeText(result.outcome);
         if (matched != nullptr) {
             line["matched"] = matched;
@@ -224,10 +246,10 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
         }
         PrintJsonLine(out, line);
     } else if (result.outcome == UndoOutcome::Restored && !style.quiet) {
-        PrintTextLine(out, QuotedForTerminal(entry.newName) + " -> " +
+        PrintTextLine(out, QuotedForTerminal(PathIn(folder, entry.newName)) + " -> " +
                                QuotedForTerminal(entry.oldName) + (matched ? matched : ""));
     } else if (result.outcome == UndoOutcome::NotRestored) {
-        PrintTextLine(out, QuotedForTerminal(entry.newName) + ": not put back to " +
+        PrintTextLine(out, QuotedForTerminal(PathIn(folder, entry.newName)) + ": not put back to " +
                                QuotedForTerminal(entry.oldName) + ": " +
                                DescribeUndoReason(result));
     }
@@ -258,8 +280,9 @@ std::string FailureText(const EntryReport& entry, std::string_view holder,
 }
 
 void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, std::string_view holder,
-                       const OutputStyle& style) {
+                       const OutputStyle& style, std::string_view folder = {}) {
     Json line = NamesOf(entry.name, entry.newName);
+    AddPath(line, folder, entry.name);
     line["outcome"] = OutcomeText(entry.outcome);
     line["loses_more_than_track_number"] = entry.LosesMoreThanTrackNumber();
     if (style.usedTags) {
@@ -289,6 +312,22 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, std::string_vie
     PrintJsonLine(out, line);
 }
 
+// Whether people's output has a line for the entry.
+bool ShownToPeople(const EntryReport& entry, const OutputStyle& style) {
+    switch (entry.outcome) {
+        case Outcome::Renamed:
+        case Outcome::LeftOut:
+            return !style.quiet;
+        case Outcome::NotRenamed:
+        case Outcome::NotReached:
+            return true;
+        case Outcome::AlreadyClean:
+            // In album mode, a name kept otherwise than the default rule would keep it.
+            return style.album && entry.albumReason != AlbumReason::None && !style.quiet;
+    }
+    return false;
+}
+
 void PrintRunEntryText(std::FILE* out, const EntryReport& entry, std::string_view holder,
                        const OutputStyle& style) {
     // In album mode, why a name is cleaned or kept otherwise than the default rule would.
@@ -312,13 +351,69 @@ void PrintRunEntryText(std::FILE* out, const EntryReport& entry, std::string_vie
 
 // The outcomes only some runs have (a stopped run has entries not reached), after the
 // summary's usual three: empty for other runs.
-std::string UncommonTotals(const RunReport& report) {
+template <typename Report>
+std::string UncommonTotals(const Report& report) {
     std::string text;
     if (report.leftOut() != 0) {
         text += ", " + std::to_string(report.leftOut()) + " left out";
     }
     if (report.notReached() != 0) {
         text += ", " + std::to_string(report.notReached()) + " not reached";
+    }
+    return text;
+}
+
+// The summary line of a run, or of a tree run with its folders' words after the totals.
+template <typename Report>
+void PrintSummary(std::FILE* out, const Report& report, const OutputStyle& style,
+                  const Json& more = Json::object(), const std::string& moreText = {}) {
+    if (style.json) {
+        Json summary{{"renamed", report.renamed()},
+                     {"already_clean", report.alreadyClean()},
+                     {"not_renamed", report.notRenamed()}};
+        if (report.leftOut() != 0) {
+            summary["left_out"] = report.leftOut();
+        }
+        if (report.notReached() != 0) {
+            summary["not_reached"] = report.notReached();
+        }
+        summary["dry_run"] = style.dryRun;
+        summary.update(more);
+        PrintJsonLine(out, Json{{"summary", summary}});
+    } else if (style.dryRun) {
+        std::fprintf(out,
+                     "dry run, nothing changed: %zu would be renamed, %zu already clean, %zu would "
+                     "not be renamed%s%s\n",
+                     report.renamed(), report.alreadyClean(), report.notRenamed(),
+                     UncommonTotals(report).c_str(), moreText.c_str());
+    } else {
+        std::fprintf(out, "%zu renamed, %zu already clean, %zu not renamed%s%s\n", report.renamed(),
+                     report.alreadyClean(), report.notRenamed(), UncommonTotals(report).c_str(),
+                     moreText.c_str());
+    }
+}
+
+const char* FolderProblemText(FolderProblem problem, bool json) {
+    switch (problem) {
+        case FolderProblem::OtherFileSystem:
+            return json ? "other_file_system" : "not entered: another file system is mounted there";
+        case FolderProblem::AlreadyMet:
+            return json ? "already_met"
+                        : "not entered: the same folder was met before (a bind mount)";
+        case FolderProblem::Unreadable:
+            return json ? "unreadable" : "cannot read folder";
+    }
+    return "";
+}
+
+// ", 3 folders, 1 not entered, 1 unreadable": what a tree run's summary adds.
+std::string FolderTotals(std::size_t folders, std::size_t skipped, std::size_t unreadable) {
+    std::string text = " in " + std::to_string(folders) + (folders == 1 ? " folder" : " folders");
+    if (skipped != 0) {
+        text += ", " + std::to_string(skipped) + " not entered";
+    }
+    if (unreadable != 0) {
+        text += ", " + std::to_string(unreadable) + " unreadable";
     }
     return text;
 }
@@ -334,36 +429,81 @@ void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& 
             PrintRunEntryText(out, report[i], holders[i], style);
         }
     }
+    PrintSummary(out, report, style);
+}
+
+void PrintFolderReport(std::FILE* out, std::string_view folder, const RunReport& report,
+                       const OutputStyle& style) {
+    const std::vector<std::string_view> holders = FindNameHolders(report);
+    bool named = false;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const EntryReport entry = report[i];
+        if (style.json) {
+            PrintRunEntryJson(out, entry, holders[i], style, folder);
+        } else if (ShownToPeople(entry, style)) {
+            if (!named) {
+                PrintTextLine(out, QuotedForTerminal(folder.empty() ? "." : folder) + ":");
+                named = true;
+            }
+            PrintRunEntryText(out, entry, holders[i], style);
+        }
+    }
+    if (report.directoryError() != 0) {
+        PrintFolderProblem(out, folder, FolderProblem::Unreadable, report.directoryError(), style);
+    }
+}
+
+void PrintFolderProblem(std::FILE* out, std::string_view folder, FolderProblem problem, int error,
+                        const OutputStyle& style) {
     if (style.json) {
-        Json summary{{"renamed", report.renamed()},
-                     {"already_clean", report.alreadyClean()},
-                     {"not_renamed", report.notRenamed()}};
-        if (report.leftOut() != 0) {
-            summary["left_out"] = report.leftOut();
+        Json line{{"folder", ToUtf8Lossy(folder)},
+                  {"folder_hex", ToHex(folder)},
+                  {"problem", FolderProblemText(problem, true)}};
+        if (error != 0) {
+            line["errno"] = error;
+            line["message"] = std::strerror(error);
         }
-        if (report.notReached() != 0) {
-            summary["not_reached"] = report.notReached();
-        }
-        summary["dry_run"] = style.dryRun;
-        PrintJsonLine(out, Json{{"summary", summary}});
-    } else if (style.dryRun) {
-        std::fprintf(out,
-                     "dry run, nothing changed: %zu would be renamed, %zu already clean, %zu would "
-                     "not be renamed%s\n",
-                     report.renamed(), report.alreadyClean(), report.notRenamed(),
-                     UncommonTotals(report).c_str());
+        PrintJsonLine(out, line);
     } else {
-        std::fprintf(out, "%zu renamed, %zu already clean, %zu not renamed%s\n", report.renamed(),
-                     report.alreadyClean(), report.notRenamed(), UncommonTotals(report).c_str());
+        PrintTextLine(out, QuotedForTerminal(folder) + ": " + FolderProblemText(problem, false) +
+                               (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    }
+}
+
+void PrintTreeSummary(std::FILE* out, const TreeReport& report, const OutputStyle& style) {
+    PrintSummary(out, report, style,
+                 Json{{"folders", report.folders},
+                      {"folders_not_entered", report.foldersSkipped},
+                      {"folders_unreadable", report.foldersUnreadable},
+                      {"stopped", report.stopped}},
+                 FolderTotals(report.folders, report.foldersSkipped, report.foldersUnreadable));
+}
+
+void PrintTreeCount(std::FILE* out, const TreeCount& count, const OutputStyle& style) {
+    if (style.json) {
+        PrintJsonLine(out, Json{{"count", count.entries},
+                                {"folders", count.folders},
+                                {"folders_not_entered", count.foldersSkipped},
+                                {"folders_unreadable", count.foldersUnreadable}});
+    } else {
+        std::fprintf(
+            out, "%zu %s%s\n", count.entries, count.entries == 1 ? "entry" : "entries",
+            FolderTotals(count.folders, count.foldersSkipped, count.foldersUnreadable).c_str());
     }
 }
 
 void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle& style) {
+    std::size_t folder = 0;
+    std::string path;  // of `folder`
     for (const UndoResult& result : report.results) {
+        if (result.entry->folder != folder && report.journal != nullptr) {
+            folder = result.entry->folder;
+            path = report.journal->PathOf(folder);
+        }
         if (result.entry->record == JournalRecord::Placeholder) {
-            PrintPlaceholderResult(out, result, style);
+            PrintPlaceholderResult(out, result, style, path);
         } else {
-            PrintUndoResult(out, result, style);
+            PrintUndoResult(out, result, style, path);
         }
     }
     const std::size_t restored = report.count(UndoOutcome::Restored);

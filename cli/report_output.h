@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "batch_rename.h"
+#include "tree_run.h"
 #include "undo.h"
 
 namespace kestrava::cli {
@@ -21,5 +22,16 @@ struct OutputStyle {
 void PrintRunReport(std::FILE* out, const RunReport& report, const OutputStyle& style);
 void PrintUndoReport(std::FILE* out, const UndoReport& report, const OutputStyle& style);
 void PrintCount(std::FILE* out, std::size_t count, const OutputStyle& style);
+
+// A tree run, folder by folder as it goes. People: the folder's path once (quoted, "." for the
+// chosen folder), then its entries' lines, nothing for a folder without any. JSON: each entry
+// also has "path" and "path_hex", the path of the entry relative to the chosen folder.
+void PrintFolderReport(std::FILE* out, std::string_view folder, const RunReport& report,
+                       const OutputStyle& style);
+// A folder not entered or not read, and why.
+void PrintFolderProblem(std::FILE* out, std::string_view folder, FolderProblem problem, int error,
+                        const OutputStyle& style);
+void PrintTreeSummary(std::FILE* out, const TreeReport& report, const OutputStyle& style);
+void PrintTreeCount(std::FILE* out, const TreeCount& count, const OutputStyle& style);
 
 }  // namespace kestrava::cli

@@ -263,22 +263,10 @@ std::string OwnJournalName(FileSystem& fs, int handle, RunObserver& observer) {
 
 }  // namespace
 
-RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
-                      std::span<const std::string_view> masks, const RunOptions& options,
-                      RunObserver& observer) {
+RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
+                       const RunOptions& options, RunObserver& observer) {
     RunReport report;
     Progress progress(observer);
-    int handle = -1;
-    if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
-        report.SetDirectoryError(error);
-        return report;
-    }
-    // Closed on every way out, also when a list cannot grow (std::bad_alloc).
-    struct Closer {
-        FileSystem& fs;
-        int handle;
-        ~Closer() { fs.CloseDirectory(handle); }
-    } closer{fs, handle};
     const LeftOutNames leftOut(options.leftOut);
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
     const PlanChoices choices{.replaceEscapedSpaces = options.replaceEscapedSpaces,
@@ -309,6 +297,26 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         }
         run.Run(masks[m]);
     }
+    return report;
+}
+
+RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
+                      std::span<const std::string_view> masks, const RunOptions& options,
+                      RunObserver& observer) {
+    int handle = -1;
+    if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
+        Progress progress(observer);
+        RunReport report;
+        report.SetDirectoryError(error);
+        return report;
+    }
+    // Closed on every way out, also when a list cannot grow (std::bad_alloc).
+    struct Closer {
+        FileSystem& fs;
+        int handle;
+        ~Closer() { fs.CloseDirectory(handle); }
+    } closer{fs, handle};
+    RunReport report = RenameFolder(fs, handle, masks, options, observer);
     observer.RunEnded();
     return report;
 }

@@ -24,4 +24,9 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
                       std::span<const std::string_view> masks, const RunOptions& options,
                       RunObserver& observer);
 
+// The same run over the folder open as `handle`, which stays open; the observer is not told
+// that the run ended (a tree run goes on with other folders).
+RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
+                       const RunOptions& options, RunObserver& observer);
+
 }  // namespace kestrava

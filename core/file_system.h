@@ -70,6 +70,22 @@ public:
         return Stat(handle, name, identity);
     }
 
+    // Walking a tree. A file system that holds one folder only refuses to enter any (ENOSYS).
+    //
+    // Opens the subfolder `name` of the open folder `handle` (".." for its parent) without
+    // following a symlink: ELOOP or ENOTDIR for a symlink, ENOTDIR for any other non-folder.
+    virtual int OpenSubdirectory(int handle, const char* name, int& subdirectory) {
+        (void)handle, (void)name, (void)subdirectory;
+        return ENOSYS;
+    }
+    // The identity of the open folder itself; a file system without identities answers zeros.
+    virtual int HandleIdentity(int handle, FileIdentity& identity) {
+        (void)handle;
+        identity = FileIdentity{};
+        identity.is_directory = true;
+        return 0;
+    }
+
     // Reserving a name, and knowing a volume again after a remount. A file system that cannot
     // reserve names refuses (ENOSYS); one without an identity of its own answers 0.
 

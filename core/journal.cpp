@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::string_view kHeaderVersion1 = "kestrava-journal 1";
 constexpr std::string_view kHeaderVersion2 = "kestrava-journal 2";
-constexpr std::string_view kHeader = "kestrava-journal 3";
+constexpr std::string_view kHeaderVersion3 = "kestrava-journal 3";
+constexpr std::string_view kHeader = "kestrava-journal 4";
+constexpr std::string_view kFolderTag = "folder ";
 constexpr std::string_view kDirectoryTag = "directory ";
 constexpr std::string_view kPlaceholderTag = "placeholder ";
 constexpr std::string_view kReservingTag = "reserving ";
@@ -54,6 +57,55 @@ bool ParseNumber(std::string_view text, Number& value, int base = 10) {
 bool IsEntryName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+bool SplitFields(std::string_view line, std::span<std::string_view> fields);
+
+// "<up> <path, hex>": how many folders up, then the names down ("" or names joined by '/').
+bool ParseFolder(std::string_view line, std::size_t& up, std::vector<std::string>& down) {
+    std::string_view fields[2];
+    std::optional<std::string> path;
+    if (!SplitFields(line, fields) || !ParseNumber(fields[0], up) || !(path = FromHex(fields[1]))) {
+        return false;
+    }
+    for (std::size_t start = 0; !path->empty() && start <= path->size();) {
+        const std::size_t slash = std::min(path->find('/', start), path->size());
+        down.push_back(path->substr(start, slash - start));
+        if (!IsEntryName(down.back())) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+// The "folder" line that leads from the folder `from` to the folder `to`.
+std::string FolderLine(std::string_view from, std::string_view to) {
+    // The longest stretch of whole names both begin with.
+    std::size_t common = 0;
+    for (std::size_t i = 0; i <= std::min(from.size(), to.size()); ++i) {
+        const bool fromEnds = i == from.size() || from[i] == '/';
+        const bool toEnds = i == to.size() || to[i] == '/';
+        if (fromEnds && toEnds) {
+            common = i;
+        }
+        if (i == from.size() || i == to.size() || from[i] != to[i]) {
+            break;
+        }
+    }
+    const std::string_view rest = from.substr(common);
+    std::size_t up = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '/'));
+    up += (common == 0 && !from.empty()) ? 1 : 0;
+    std::string_view down = to.substr(common);
+    if (!down.empty() && down.front() == '/') {
+        down.remove_prefix(1);
+    }
+    std::string line(kFolderTag);
+    line += std::to_string(up);
+    line += ' ';
+    line += ToHex(down);
+    line += '\n';
+    return line;
 }
 
 // Splits `line` at single spaces into exactly `fields.size()` fields.
@@ -137,6 +189,9 @@ public:
             JournalEntry entry;
             return ParseRename(line, entry) && AddRename(std::move(entry));
         }
+        if (version_ >= 4 && line.starts_with(kFolderTag)) {
+            return ReadFolder(line.substr(kFolderTag.size()));
+        }
         if (line.starts_with(kReservingTag)) {
             JournalEntry entry;
             entry.record = JournalRecord::Placeholder;
@@ -174,24 +229,59 @@ public:
     }
 
 private:
+    bool ReadFolder(std::string_view line) {
+        std::size_t up = 0;
+        std::vector<std::string> down;
+        if (!ParseFolder(line, up, down)) {
+            return false;
+        }
+        for (; up > 0; --up) {
+            if (folder_ == 0) {
+                return false;  // above the journal's directory
+            }
+            folder_ = journal_.folders[folder_].parent;
+        }
+        for (std::string& name : down) {
+            const auto known = children_.try_emplace(Where(folder_, name), journal_.folders.size());
+            if (known.second) {
+                journal_.folders.push_back({folder_, std::move(name)});
+            }
+            folder_ = known.first->second;
+        }
+        return true;
+    }
+
+    // A name with its folder: the same name in two folders is two entries.
+    static std::string Where(std::size_t folder, std::string_view name) {
+        std::string where = std::to_string(folder);
+        where += '/';
+        where += name;
+        return where;
+    }
+    static std::string Where(const JournalEntry& entry) {
+        return Where(entry.folder, entry.newName);
+    }
+
     bool AddRename(JournalEntry entry) {
+        entry.folder = folder_;
         renames_.push_back(journal_.entries.size());
-        lastRenameTo_[entry.newName] = journal_.entries.size();
+        lastRenameTo_[Where(entry)] = journal_.entries.size();
         journal_.entries.push_back(std::move(entry));
         return true;
     }
 
     bool AddPlaceholder(JournalEntry entry) {
+        entry.folder = folder_;
         // The placeholder a "reserving" line announced, now with its identity.
         if (!journal_.entries.empty()) {
             JournalEntry& last = journal_.entries.back();
             if (last.record == JournalRecord::Placeholder && !last.stamped &&
-                last.newName == entry.newName) {
+                last.folder == entry.folder && last.newName == entry.newName) {
                 last = std::move(entry);
                 return true;
             }
         }
-        if (const auto rename = lastRenameTo_.find(entry.newName); rename != lastRenameTo_.end()) {
+        if (const auto rename = lastRenameTo_.find(Where(entry)); rename != lastRenameTo_.end()) {
             journal_.entries[rename->second].reserved = true;
             reservedFor_.emplace_back(journal_.entries.size(), rename->second);
         }
@@ -202,7 +292,9 @@ private:
     int version_;
     Journal& journal_;
     bool ended_ = false;
-    std::vector<std::size_t> renames_;  // the entry of each rename line
+    std::size_t folder_ = 0;                                 // the folder of the lines read now
+    std::unordered_map<std::string, std::size_t> children_;  // folders by Where
+    std::vector<std::size_t> renames_;                       // the entry of each rename line
     std::unordered_map<std::string, std::size_t> lastRenameTo_;
     std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
 };
@@ -269,6 +361,10 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
     }
     std::string lines;
     lines.reserve(plan.size() * 160);
+    if (folder_ != written_) {
+        lines += FolderLine(written_, folder_);
+        written_ = folder_;
+    }
     planned_.assign(plan.size(), kNoLine);
     std::string from;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -288,6 +384,10 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
         lines += '\n';
     }
     return Write(lines);
+}
+
+void JournalWriter::EnterFolder(std::string_view path) {
+    folder_.assign(path);
 }
 
 void JournalWriter::Renamed(std::size_t planned) {
@@ -320,6 +420,21 @@ int JournalWriter::Reserved(std::string_view name, const FileIdentity& placehold
     return Write(line);
 }
 
+std::string Journal::PathOf(std::size_t folder) const {
+    std::vector<std::string_view> names;
+    for (; folder != 0; folder = folders[folder].parent) {
+        names.push_back(folders[folder].name);
+    }
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty()) {
+            path += '/';
+        }
+        path += *name;
+    }
+    return path;
+}
+
 JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -347,11 +462,14 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     };
 
     std::string_view line;
-    if (!nextLine(line) ||
-        (line != kHeader && line != kHeaderVersion2 && line != kHeaderVersion1)) {
+    if (!nextLine(line) || (line != kHeader && line != kHeaderVersion3 && line != kHeaderVersion2 &&
+                            line != kHeaderVersion1)) {
         return {JournalProblem::NotAJournal, 0, 0};
     }
-    const int version = line == kHeader ? 3 : (line == kHeaderVersion2 ? 2 : 1);
+    const int version = line == kHeader           ? 4
+                        : line == kHeaderVersion3 ? 3
+                        : line == kHeaderVersion2 ? 2
+                                                  : 1;
     std::optional<std::string> directory;
     if (!nextLine(line) || !line.starts_with(kDirectoryTag) ||
         !(directory = FromHex(line.substr(kDirectoryTag.size()))) || directory->empty()) {

@@ -2,8 +2,13 @@
 // that a run that is killed or loses power half way can still be undone.
 //
 // A text file, one record a line, names as the hex of their exact bytes:
-//   kestrava-journal 3
+//   kestrava-journal 4
 //   directory <absolute directory path, hex>
+//   folder <up> <path, hex>             the lines after it are about the entries of this folder:
+//                                       <up> folders up from the folder of the lines before it
+//                                       (at first the directory itself), then down the path
+//                                       (names joined by '/'; empty: none), so that a deep tree
+//                                       costs each line only what changed
 //   <device> <inode> <size> <mtime ns> <volume, hex> <old name, hex> <new name, hex>
 //                                       a planned rename; an entry that had vanished by the time
 //                                       its line was written has none
@@ -16,8 +21,11 @@
 //   end                                 the run ended: a rename without its "done" was not made
 // Only "reserving" and "placeholder" are flushed on their own, before the name is taken and before
 // anything is renamed onto it; the rename lines of a batch before its first rename.
-// Version 2 journals lack "reserving", "done" and "end"; version 1 journals, whose rename lines
-// hold only "<device> <inode> <old> <new>", also lack "placeholder". Both still read.
+// A folder's lines name its subfolders as they were when the line was written; a run over a tree
+// renames a folder only after everything below it, so no later line names a folder by a new name.
+// Version 3 journals lack "folder"; version 2 journals also lack "reserving", "done" and "end";
+// version 1 journals, whose rename lines hold only "<device> <inode> <old> <new>", also lack
+// "placeholder". All still read.
 // Lines are only ever appended, so a crash can leave at most the last line cut short.
 #pragma once
 
@@ -52,6 +60,10 @@ public:
     // whole journal unreadable.
     int Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan);
 
+    // The folder, relative to the journal's directory, whose plan the next Append records;
+    // written with that plan.
+    void EnterFolder(std::string_view path);
+
     // Notes that the rename at `planned` in the last Append's plan was made; written with the
     // next line that is flushed.
     void Renamed(std::size_t planned);
@@ -81,6 +93,8 @@ private:
     std::uint64_t renameLines_ = 0;       // rename lines written so far
     std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
     std::string done_;                    // "done" lines not yet written
+    std::string folder_;                  // the folder of the next plan
+    std::string written_;                 // the folder the journal's last lines are about
 };
 
 enum class JournalRecord : std::uint8_t {
@@ -97,6 +111,8 @@ enum class RenameMade : std::uint8_t {
 
 struct JournalEntry {
     JournalRecord record = JournalRecord::Rename;
+    // The folder of the entry, as the journal's `folders` holds it.
+    std::size_t folder = 0;
     // The entry as it was before the run asked for its rename (a placeholder: as created).
     // Zero when it could not be read, or for a placeholder only announced; no entry matches that.
     FileIdentity identity;
@@ -114,6 +130,15 @@ struct JournalEntry {
 
 struct Journal {
     std::string directory;
+    // The folders the entries are in, each a name in its parent; the first is the directory.
+    struct Folder {
+        std::size_t parent;
+        std::string name;
+    };
+    std::vector<Folder> folders{{0, std::string()}};
+
+    // The path of `folder` relative to `directory`, names joined by '/'; "" for the directory.
+    std::string PathOf(std::size_t folder) const;
     std::vector<JournalEntry> entries;
     // The last line lacks its line end, as a run cut short while writing it leaves it; it is
     // left out (none of its renames had started).

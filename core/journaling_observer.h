@@ -20,6 +20,18 @@ public:
     void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
     void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
     bool StopRequested() override { return progress_.StopRequested(); }
+    void FolderEntered(std::string_view path) override {
+        if (journal_ != nullptr) {
+            journal_->EnterFolder(path);
+        }
+        progress_.FolderEntered(path);
+    }
+    void FolderDone(std::string_view path, const RunReport& report) override {
+        progress_.FolderDone(path, report);
+    }
+    void FolderSkipped(std::string_view path, FolderProblem problem, int error) override {
+        progress_.FolderSkipped(path, problem, error);
+    }
     // A batch whose lines could not be written is not renamed at all.
     int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
         return journal_ == nullptr ? 0 : Noted(journal_->Append(fs, handle, plan));

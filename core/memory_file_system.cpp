@@ -82,6 +82,12 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
     if (const int error = source.OpenDirectory(path, handle); error != 0) {
         return error;
     }
+    const int error = CopyOpenDirectory(source, handle);
+    source.CloseDirectory(handle);
+    return error;
+}
+
+int MemoryFileSystem::CopyOpenDirectory(FileSystem& source, int handle) {
     std::string name;
     const int error = source.ListEntries(handle, [&](std::string_view entry) {
         if (IsDotOrDotDot(entry)) {
@@ -101,7 +107,6 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
     // ignores case: one more stat per copy.
     const bool ignoresCase = error == 0 && IgnoresCase(source, handle);
     refusal_ = source.WriteAccess(handle);
-    source.CloseDirectory(handle);
     if (ignoresCase) {
         FoldCase();
     }

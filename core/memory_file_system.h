@@ -18,6 +18,8 @@ public:
     // that directory compares them (see FoldCase), refusing changes as it would (see
     // RefuseChanges); 0 or errno.
     int CopyDirectory(FileSystem& source, const std::string& path);
+    // The same from the directory open as `handle` in `source`, which stays open.
+    int CopyOpenDirectory(FileSystem& source, int handle);
 
     // From now on names that differ only in letter case (FoldedCase) name one entry, as in a
     // directory on FAT, exFAT or NTFS. Two entries that would then share a name must not exist.

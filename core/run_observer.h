@@ -2,14 +2,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
 #include "no_replace_rename.h"
+#include "run_report.h"
 
 namespace kestrava {
+
+// Why a tree run left a folder out.
+enum class FolderProblem : std::uint8_t {
+    OtherFileSystem,  // a mount point: not entered
+    AlreadyMet,       // the same folder was met before (a bind mount): not entered
+    Unreadable,       // could not be opened or read, or vanished meanwhile: see the errno
+};
 
 struct PlannedRename {
     std::string_view from;
@@ -37,6 +46,19 @@ public:
     // entry is being renamed. Once it answers true, no further rename is asked for: the entries
     // left are reported as not reached and the report as stopped.
     virtual bool StopRequested() { return false; }
+
+    // A tree run's folders, each by its path relative to the chosen folder (names joined by '/',
+    // "" for the chosen folder itself). Told before a folder's entries are read; all that the
+    // observer is told after it, up to FolderDone, is about that folder's entries.
+    virtual void FolderEntered(std::string_view path) { (void)path; }
+    // What the folder's run did; the report is gone once the call returns.
+    virtual void FolderDone(std::string_view path, const RunReport& report) {
+        (void)path, (void)report;
+    }
+    // A folder not entered, or entered but not read: none of its entries are renamed.
+    virtual void FolderSkipped(std::string_view path, FolderProblem problem, int error) {
+        (void)path, (void)problem, (void)error;
+    }
 
     // Where the last resort records each name it reserves with a placeholder before renaming
     // onto it (the journal), if anywhere.

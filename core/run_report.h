@@ -60,6 +60,7 @@ public:
     std::size_t notRenamed() const { return TotalOf(Outcome::NotRenamed); }
     std::size_t leftOut() const { return TotalOf(Outcome::LeftOut); }
     std::size_t notReached() const { return TotalOf(Outcome::NotReached); }
+    std::size_t count(Outcome outcome) const { return TotalOf(outcome); }
 
     // The errno that kept the directory (or one mask's reading of it) from being read, else 0.
     int directoryError() const { return directoryError_; }

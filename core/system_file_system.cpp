@@ -27,12 +27,30 @@ public:
 
     void CloseDirectory(int handle) override { ::close(handle); }
 
+    int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+        const int fd = ::openat(handle, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return errno;
+        }
+        subdirectory = fd;
+        return 0;
+    }
+
+    int HandleIdentity(int handle, FileIdentity& identity) override {
+        struct stat info {};
+        if (::fstat(handle, &info) != 0) {
+            return errno;
+        }
+        identity = IdentityOf(info);
+        return 0;
+    }
+
     int ListEntries(int handle, const EntryVisitor& visit) override {
-        return Read(handle, [&](const dirent& entry) { visit(entry.d_name); });
+        return Read(handle, [&](const dirent64& entry) { visit(entry.d_name); });
     }
 
     int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) override {
-        return Read(handle, [&](const dirent& entry) { visit(entry.d_name, KindOf(entry)); });
+        return Read(handle, [&](const dirent64& entry) { visit(entry.d_name, KindOf(entry)); });
     }
 
     int RenameNoReplace(int handle, const char* from, const char* to) override {
@@ -56,12 +74,7 @@ public:
         if (::fstatat(handle, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno;
         }
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-        identity.is_directory = S_ISDIR(info.st_mode);
-        identity.size = static_cast<std::uint64_t>(info.st_size);
-        identity.modified_ns =
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        identity = IdentityOf(info);
         return 0;
     }
 
@@ -115,7 +128,18 @@ public:
     }
 
 private:
-    static EntryKind KindOf(const dirent& entry) {
+    static FileIdentity IdentityOf(const struct stat& info) {
+        FileIdentity identity;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.is_directory = S_ISDIR(info.st_mode);
+        identity.size = static_cast<std::uint64_t>(info.st_size);
+        identity.modified_ns =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        return identity;
+    }
+
+    static EntryKind KindOf(const dirent64& entry) {
         switch (entry.d_type) {
             case DT_DIR:
                 return EntryKind::Directory;
@@ -129,32 +153,31 @@ private:
     }
 
     // Calls `visit` for each entry of the open directory; 0 or the errno that cut the read short.
+    // Read straight from the handle, from its start: no descriptor or stream of its own to make,
+    // which a tree of small folders would pay for once per read.
     template <typename Visit>
     static int Read(int handle, Visit visit) {
-        // The stream gets its own descriptor so that closing it leaves `handle` open; a fresh
-        // open (not dup) also gives it its own read position.
-        const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        if (::lseek(handle, 0, SEEK_SET) < 0) {
             return errno;
         }
-        DIR* dir = ::fdopendir(fd);
-        if (dir == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        int error = 0;
+        alignas(dirent64) char buffer[32 * 1024];
         for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (entry == nullptr) {
-                error = errno;
-                break;
+            const ssize_t got = ::getdents64(handle, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
             }
-            visit(*entry);
+            if (got == 0) {
+                return 0;
+            }
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                visit(*entry);
+                offset += entry->d_reclen;
+            }
         }
-        ::closedir(dir);
-        return error;
     }
 };
 

@@ -212,6 +212,9 @@ private:
 TagLibTagSource::TagLibTagSource(const std::string& directoryPath)
     : directory_(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
+TagLibTagSource::TagLibTagSource(int directoryFd)
+    : directory_(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
 TagLibTagSource::~TagLibTagSource() {
     if (directory_ >= 0) {
         ::close(directory_);

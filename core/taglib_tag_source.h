@@ -13,6 +13,8 @@ class TagLibTagSource : public TagSource {
 public:
     // Opens the directory once; if it cannot be opened, no entry has tags.
     explicit TagLibTagSource(const std::string& directoryPath);
+    // The entries of the directory open as `directoryFd`, through a descriptor of its own.
+    explicit TagLibTagSource(int directoryFd);
     ~TagLibTagSource() override;
     TagLibTagSource(const TagLibTagSource&) = delete;
     TagLibTagSource& operator=(const TagLibTagSource&) = delete;

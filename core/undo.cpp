@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "case_folding.h"
+#include "folder_stack.h"
 #include "no_replace_rename.h"
 
 namespace kestrava {
@@ -52,8 +53,13 @@ UndoMatch Matching(const FileIdentity& found, const JournalEntry& entry, std::ui
 
 class Undoer {
 public:
-    Undoer(FileSystem& fs, int handle, std::uint64_t volume)
-        : fs_(fs), handle_(handle), volume_(volume) {}
+    explicit Undoer(FileSystem& fs) : fs_(fs) {}
+
+    // From now on the entries are in the folder open as `handle`, on `volume`.
+    void In(int handle, std::uint64_t volume) {
+        handle_ = handle;
+        volume_ = volume;
+    }
 
     // Returns false when there was nothing to report: the run did not make this rename.
     bool Rename(const JournalEntry& entry, UndoResult& result) {
@@ -184,41 +190,63 @@ private:
     }
 
     FileSystem& fs_;
-    int handle_;
-    std::uint64_t volume_;
+    int handle_ = -1;
+    std::uint64_t volume_ = 0;
 };
+
+std::uint64_t VolumeOf(FileSystem& fs, int handle) {
+    std::uint64_t volume = 0;
+    return fs.VolumeIdentity(handle, volume) == 0 ? volume : 0;
+}
 
 }  // namespace
 
 UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
     UndoReport report;
-    int handle = -1;
-    if (const int error = fs.OpenDirectory(journal.directory, handle); error != 0) {
+    report.journal = &journal;
+    FolderStack folders(fs);
+    if (const int error = folders.OpenRoot(journal.directory); error != 0) {
         report.directoryError = error;
         return report;
     }
-    std::uint64_t volume = 0;
-    if (fs.VolumeIdentity(handle, volume) != 0) {
-        volume = 0;
-    }
+    std::uint64_t volume = VolumeOf(fs, folders.handle());
     report.volumeUnknown =
         volume == 0 ||
         std::any_of(journal.entries.begin(), journal.entries.end(),
                     [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
-    Undoer undoer(fs, handle, volume);
+    Undoer undoer(fs);
+    undoer.In(folders.handle(), volume);
+    std::size_t folder = 0;
+    int folderError = 0;  // why the folder of the entries at hand cannot be reached
     report.results.reserve(journal.entries.size());
     for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+        // A tree's folders, deepest renames last in the journal, so first here.
+        if (entry->folder != folder) {
+            folder = entry->folder;
+            folderError = folders.MoveTo(journal.PathOf(folder));
+            if (folderError == 0) {
+                volume = VolumeOf(fs, folders.handle());
+                undoer.In(folders.handle(), volume);
+            }
+        }
         UndoResult result{};
-        const bool news = entry->record == JournalRecord::Placeholder
-                              ? undoer.RemovePlaceholder(*entry, result)
-                              : undoer.Rename(*entry, result);
+        bool news = false;
+        if (folderError != 0) {
+            // Its placeholders cannot be there to remove either.
+            news = entry->record == JournalRecord::Rename && entry->made != RenameMade::NotMade;
+            result = {&*entry, UndoOutcome::NotRestored, UndoReason::SystemError, folderError,
+                      UndoMatch::None};
+        } else {
+            news = entry->record == JournalRecord::Placeholder
+                       ? undoer.RemovePlaceholder(*entry, result)
+                       : undoer.Rename(*entry, result);
+        }
         if (!news) {
             continue;
         }
         report.results.push_back(result);
         ++report.totals[static_cast<std::size_t>(result.outcome)];
     }
-    fs.CloseDirectory(handle);
     return report;
 }
 

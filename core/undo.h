@@ -52,6 +52,9 @@ struct UndoReport {
     std::vector<UndoResult> results;  // in the order the entries were handled
     std::size_t totals[5] = {0, 0, 0, 0, 0};
     int directoryError = 0;  // errno when the journal's directory cannot be opened
+    // The journal undone, which names each result's folder (Journal::PathOf). An entry whose
+    // folder cannot be reached is not restored (SystemError).
+    const Journal* journal = nullptr;
     // The run's volume or the directory's has no identity (FUSE file systems): files are known
     // again only by size and modification time, and a volume like it cannot be told apart.
     bool volumeUnknown = false;

@@ -5,6 +5,12 @@
 //   bare_rename create DIR COUNT     makes DIR with COUNT empty files "NNNNN - Title NNNNN.ext"
 //   bare_rename rename DIR EXT...    strips the leading digits, spaces, '#', '_' and '-' from
 //                                    the names that end in ".EXT" (any case) for one of EXT
+//   bare_rename create-tree DIR COUNT FOLDERS
+//                                    makes DIR with FOLDERS folders "Artist NNN/Album NNN" (fifty
+//                                    albums an artist), COUNT files spread evenly over them
+//   bare_rename rename-tree DIR EXT...
+//                                    the rename of every folder of the tree, a bare walk: each
+//                                    folder opened relative to its parent, then its files renamed
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,16 +43,11 @@ bool HasExtension(std::string_view name, const std::vector<std::string>& extensi
     return false;
 }
 
-int Create(const char* path, long count) {
-    if (::mkdir(path, 0755) != 0) {
-        std::fprintf(stderr, "mkdir %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    const int dir = ::open(path, O_RDONLY | O_DIRECTORY);
+// Makes the files of one folder, numbered from `first`; the folder is open as `dir`.
+int Fill(int dir, long first, long count) {
     static const char* const kExtensions[] = {"ogg", "wav", "txt"};
     char name[64];
-    for (long i = 0; i < count; ++i) {
-        // Mostly mp3, one in twenty each ogg, wav and txt.
+    for (long i = first; i < first + count; ++i) {
         const char* extension = i % 20 < 3 ? kExtensions[i % 20] : "mp3";
         std::snprintf(name, sizeof name, "%05ld - Title %05ld.%s", i, i, extension);
         const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -56,8 +57,33 @@ int Create(const char* path, long count) {
         }
         ::close(fd);
     }
-    ::close(dir);
     return 0;
+}
+
+int Create(const char* path, long count) {
+    if (::mkdir(path, 0755) != 0) {
+        std::fprintf(stderr, "mkdir %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    const int dir = ::open(path, O_RDONLY | O_DIRECTORY);
+    const int failed = Fill(dir, 0, count);
+    ::close(dir);
+    return failed;
+}
+
+// Strips the leading run from each name of the folder open as `dir`; the renames that failed.
+int StripAll(int dir, const std::vector<std::string>& names) {
+    int failures = 0;
+    for (const std::string& name : names) {
+        const std::size_t keep = name.find_first_not_of("1234567890 #_-");
+        if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
+            continue;
+        }
+        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
+            ++failures;
+        }
+    }
+    return failures;
 }
 
 int Rename(const char* path, const std::vector<std::string>& extensions) {
@@ -73,19 +99,62 @@ int Rename(const char* path, const std::vector<std::string>& extensions) {
             names.emplace_back(entry->d_name);
         }
     }
-    const int dir = ::dirfd(stream);
-    int failures = 0;
-    for (const std::string& name : names) {
-        const std::size_t keep = name.find_first_not_of("1234567890 #_-");
-        if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
-            continue;
-        }
-        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
-            ++failures;
-        }
-    }
+    const int failures = StripAll(::dirfd(stream), names);
     ::closedir(stream);
     return failures == 0 ? 0 : 1;
+}
+
+int CreateTree(const char* path, long count, long folders) {
+    if (::mkdir(path, 0755) != 0) {
+        std::fprintf(stderr, "mkdir %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    const int root = ::open(path, O_RDONLY | O_DIRECTORY);
+    char name[64];
+    long made = 0;
+    for (long folder = 0; folder < folders; ++folder) {
+        std::snprintf(name, sizeof name, "Artist %03ld", folder / 50);
+        ::mkdirat(root, name, 0755);  // fifty albums share one
+        const int artistFd = ::openat(root, name, O_RDONLY | O_DIRECTORY);
+        std::snprintf(name, sizeof name, "Album %03ld", folder % 50);
+        ::mkdirat(artistFd, name, 0755);
+        const int album = ::openat(artistFd, name, O_RDONLY | O_DIRECTORY);
+        const long files = count * (folder + 1) / folders - made;
+        const int failed = Fill(album, made, files);
+        made += files;
+        ::close(album);
+        ::close(artistFd);
+        if (failed != 0) {
+            return 1;
+        }
+    }
+    ::close(root);
+    return 0;
+}
+
+// Renames the files of the folder open as `dir`, then walks its subfolders; takes `dir`.
+int RenameTree(int dir, const std::vector<std::string>& extensions) {
+    DIR* stream = ::fdopendir(dir);
+    if (stream == nullptr) {
+        ::close(dir);
+        return 1;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (entry->d_type == DT_DIR && entry->d_name[0] != '.') {
+            folders.emplace_back(entry->d_name);
+        } else if (HasExtension(entry->d_name, extensions)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    int failures = StripAll(dir, names);
+    for (const std::string& folder : folders) {
+        const int sub = ::openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        failures += sub < 0 ? 1 : RenameTree(sub, extensions);
+    }
+    ::closedir(stream);
+    return failures;
 }
 
 }  // namespace
@@ -101,6 +170,20 @@ int main(int argc, char** argv) {
         }
         return Rename(argv[2], extensions);
     }
-    std::fprintf(stderr, "usage: bare_rename create DIR COUNT | bare_rename rename DIR EXT...\n");
+    if (argc == 5 && std::strcmp(argv[1], "create-tree") == 0) {
+        return CreateTree(argv[2], std::strtol(argv[3], nullptr, 10),
+                          std::strtol(argv[4], nullptr, 10));
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "rename-tree") == 0) {
+        std::vector<std::string> extensions;
+        for (int i = 3; i < argc; ++i) {
+            extensions.push_back(std::string(".") + argv[i]);
+        }
+        return RenameTree(::open(argv[2], O_RDONLY | O_DIRECTORY), extensions) == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: bare_rename create DIR COUNT | bare_rename rename DIR EXT... |\n"
+                 "       bare_rename create-tree DIR COUNT FOLDERS | "
+                 "bare_rename rename-tree DIR EXT...\n");
     return 2;
 }

@@ -1,8 +1,12 @@
 // Counting a directory of 100,000 entries per type row, next to a bare opendir/readdir loop over
-// the same directory. Run: build/release/bench/kestrava_count_bench [--benchmark_repetitions=5]
-// The tree is made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards.
+// the same directory; and counting a tree of 100,000 files in 5,000 folders, as the window will
+// for its subfolders box, next to one folder of as many files. Run:
+// build/release/bench/kestrava_count_bench [--benchmark_repetitions=5] The tree is made under
+// $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -10,6 +14,7 @@
 
 #include "directory_search.h"
 #include "file_types.h"
+#include "tree_run.h"
 
 namespace {
 
@@ -52,6 +57,42 @@ void BM_CountMatchingFiles(benchmark::State& state) {
     state.counters["count"] = static_cast<double>(count);
 }
 BENCHMARK(BM_CountMatchingFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+constexpr int kFolders = 5'000;
+
+// 5,000 album folders of 20 files each.
+const kestrava::bench::BenchTree& Library() {
+    static const kestrava::bench::BenchTree tree(
+        "count-tree", kFolders, [](int i) { return "Album " + std::to_string(i); },
+        kestrava::bench::Made::Directories);
+    static const bool filled = [] {
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const std::string path = tree.path() + "/Album " + std::to_string(folder);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int i = 0; i < kEntries / kFolders; ++i) {
+                const std::string name = kestrava::bench::NumberedTitle(i, "mp3");
+                ::close(::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            }
+            ::close(fd);
+        }
+        return true;
+    }();
+    (void)filled;
+    return tree;
+}
+
+void BM_CountTree(benchmark::State& state) {
+    const std::string& path = Library().path();
+    kestrava::TreeCount count;
+    for (auto _ : state) {
+        count = kestrava::CountTree(kestrava::SystemFileSystem(), path,
+                                    kestrava::MasksOf(kestrava::FileType::Mp3));
+        benchmark::DoNotOptimize(count.entries);
+    }
+    state.counters["count"] = static_cast<double>(count.entries);
+    state.counters["folders"] = static_cast<double>(count.folders);
+}
+BENCHMARK(BM_CountTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -127,6 +127,26 @@ TEST(CliAlbum, PeopleReadWhyAndEveryRunSaysWhatIsLost) {
                                                       {"7 Seconds.mp3", false}}));
 }
 
+// Each folder of a tree is an album of its own: one folder's numbering says nothing of another's.
+TEST(CliAlbum, EachFolderOfATreeIsItsOwnAlbum) {
+    TempDirectory directory;
+    directory.AddDirectory("Album");
+    directory.AddDirectory("Singles");
+    for (const char* name :
+         {"Album/01 - 7 Days.mp3", "Album/02 - 1984.mp3", "Singles/7 Seconds.mp3"}) {
+        directory.AddFile(name, "");
+    }
+    const CliResult run = RunCli({"-r", "--album", directory.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "'Album':\n"
+              "'01 - 7 Days.mp3' -> '7 Days.mp3' (only the track number, 1)\n"
+              "'02 - 1984.mp3' -> '1984.mp3' (only the track number, 2)\n"
+              "'Singles':\n"
+              "'7 Seconds.mp3': kept: does not fit the folder's numbering\n"
+              "2 renamed, 1 already clean, 0 not renamed in 3 folders\n");
+}
+
 TEST(CliAlbum, CannotBeCombinedWithCountOrUndo) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--album", "--count", "."}, {"--album", "--undo", "journal"}}) {

@@ -196,13 +196,19 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
         JournalProblem problem;
         std::size_t line;
     } cases[] = {
-        {"NoHeader", "kestrava-journal 4\n", JournalProblem::NotAJournal, 0},
+        {"NoHeader", "kestrava-journal 5\n", JournalProblem::NotAJournal, 0},
         {"NoDirectory", "kestrava-journal 2\nfolder 2f\n", JournalProblem::NoDirectory, 0},
         {"VersionOneLineInVersionTwo", "kestrava-journal 2\ndirectory 2f\n1 2 61 62\n",
          JournalProblem::DamagedLine, 3},
         {"PathForName", "kestrava-journal 2\ndirectory 2f\n1 2 3 4 0 2e2e2f61 62\n",
          JournalProblem::DamagedLine, 3},
         {"PlaceholderOfNoKind", "kestrava-journal 2\ndirectory 2f\nplaceholder 1 2 0 4 0 x 62\n",
+         JournalProblem::DamagedLine, 3},
+        {"FolderAboveTheDirectory", "kestrava-journal 4\ndirectory 2f\nfolder 0 61\nfolder 2 \n",
+         JournalProblem::DamagedLine, 4},
+        {"FolderThroughDotDot", "kestrava-journal 4\ndirectory 2f\nfolder 0 612f2e2e\n",
+         JournalProblem::DamagedLine, 3},
+        {"FolderInVersionThree", "kestrava-journal 3\ndirectory 2f\nfolder 0 61\n",
          JournalProblem::DamagedLine, 3},
     };
     TempDirectory home;

@@ -37,6 +37,12 @@ public:
     int StatFollowing(int handle, const char* name, FileIdentity& identity) override {
         return real_.StatFollowing(handle, name, identity);
     }
+    int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+        return real_.OpenSubdirectory(handle, name, subdirectory);
+    }
+    int HandleIdentity(int handle, FileIdentity& identity) override {
+        return real_.HandleIdentity(handle, identity);
+    }
     int CreateExclusive(int handle, const char* name, bool directory) override {
         return real_.CreateExclusive(handle, name, directory);
     }

@@ -1,0 +1,101 @@
+#include "tree_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "journaling_observer.h"
+#include "name_escaping.h"
+#include "report_output.h"
+#include "taglib_tag_source.h"
+#include "tree_run.h"
+
+namespace kestrava::cli {
+namespace {
+
+// Prints each folder as the run is done with it; the bar goes on meanwhile.
+class FolderPrinter final : public RunObserver {
+public:
+    FolderPrinter(RunObserver& progress, const OutputStyle& style)
+        : progress_(progress), style_(style) {}
+
+    void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
+    void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
+    void FolderDone(std::string_view path, const RunReport& report) override {
+        PrintFolderReport(stdout, path, report, style_);
+    }
+    void FolderSkipped(std::string_view path, FolderProblem problem, int error) override {
+        PrintFolderProblem(stdout, path, problem, error, style_);
+    }
+
+private:
+    RunObserver& progress_;
+    const OutputStyle& style_;
+};
+
+// "kestrava-cli: cannot read directory 'music': Permission denied" on stderr, after stdout.
+int Fail(int status, const char* what, std::string_view path, const std::string& reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kestrava-cli: %s %s: %s\n", what, QuotedForTerminal(path).c_str(),
+                 reason.c_str());
+    return status;
+}
+
+}  // namespace
+
+int RunTreeRename(const Options& options, const std::string& directory, JournalWriter* journal,
+                  RunObserver& progress, ProgressBar* bar) {
+    const std::vector<std::string_view> masks(options.masks.begin(), options.masks.end());
+    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags,
+                            options.album};
+    FolderPrinter printer(progress, style);
+    JournalingObserver observer(printer, journal, options.journalPath);
+
+    TreeRunOptions tree;
+    tree.run.replaceEscapedSpaces = options.replaceEscapedSpaces;
+    tree.run.album = options.album;  // each folder is an album of its own
+    tree.preview = options.dryRun;
+    if (options.useTags || options.album) {
+        // From the real folders, for a preview too, so that it shows what a run would do; the
+        // album mode reads them only for the names its numbering is in doubt about.
+        tree.tagsOf = [](int handle) { return std::make_unique<TagLibTagSource>(handle); };
+    }
+    if (bar != nullptr) {
+        // The bar runs over the whole tree: one walk more, only where someone watches it.
+        tree.expectedEntries = CountTree(SystemFileSystem(), directory, masks).entries;
+    }
+    const TreeReport report = RenameTree(SystemFileSystem(), directory, masks, tree, observer);
+    if (bar != nullptr) {
+        bar->Clear();
+    }
+    if (report.directoryError != 0) {
+        return Fail(kExitUsage, "cannot read directory", directory,
+                    std::strerror(report.directoryError));
+    }
+    PrintTreeSummary(stdout, report, style);
+    if (observer.journalError() != 0) {
+        return Fail(kExitNotRenamed, "cannot write journal", options.journalPath,
+                    std::string(std::strerror(observer.journalError())) +
+                        "; the entries it could not record were not renamed");
+    }
+    return report.succeeded() ? kExitSuccess : kExitNotRenamed;
+}
+
+int RunTreeCount(const Options& options) {
+    const std::vector<std::string_view> masks(options.masks.begin(), options.masks.end());
+    const OutputStyle style{options.json, options.quiet, false, false};
+    const TreeCount count = CountTree(SystemFileSystem(), options.directory, masks, {},
+                                      [&](std::string_view path, FolderProblem problem, int error) {
+                                          PrintFolderProblem(stdout, path, problem, error, style);
+                                      });
+    if (count.directoryError != 0) {
+        return Fail(kExitUsage, "cannot read directory", options.directory,
+                    std::strerror(count.directoryError));
+    }
+    PrintTreeCount(stdout, count, style);
+    return count.foldersUnreadable == 0 ? kExitSuccess : kExitNotRenamed;
+}
+
+}  // namespace kestrava::cli
