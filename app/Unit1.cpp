@@ -26,6 +26,8 @@
 #include "journal_store.h"
 #include "link_label.h"
 #include "preview_dialog.h"
+#include "run_work.h"
+#include "tree_counter.h"
 #include "ui_Unit1.h"
 #include "volume_picker.h"
 #include "window_journals.h"
@@ -62,7 +64,8 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
       presentDialog_([](QDialog& dialog) { dialog.exec(); }),
       journals_(std::make_unique<WindowJournals>(kestrava::JournalStore::DefaultDirectory(),
                                                  presentBox_)),
-      fs_(&kestrava::SystemFileSystem()) {
+      fs_(&kestrava::SystemFileSystem()),
+      treeCounter_(new TreeCounter(this)) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -74,6 +77,7 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     GroupBox1 = ui_->GroupBox1;
     CheckBox1 = ui_->CheckBox1;
     CheckBox2 = ui_->CheckBox2;
+    CheckBox3 = ui_->CheckBox3;
     Button2 = ui_->Button2;
     Label1 = ui_->Label1;
     ProgressBar1 = ui_->ProgressBar1;
@@ -85,7 +89,8 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
     // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.
-    for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(Label1)}) {
+    for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox3),
+                             static_cast<QWidget*>(Label1)}) {
         control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
     }
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
@@ -114,6 +119,8 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
             &TForm1::UndoLastRun);
     // The count always matches the type shown: a chosen or typed type counts at once.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::FileTypeChange);
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::ShowFileCount);
+    connect(treeCounter_, &TreeCounter::counted, this, &TForm1::ShowTreeCount);
 
     DirectoryListBox1Change();
 }
@@ -306,21 +313,67 @@ void TForm1::FileTypeChange() {
 }
 
 void TForm1::ShowFileCount() {
+    if (WholeTree()) {
+        CountWholeTree();
+        return;
+    }
     const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
     ShowCount(kestrava::CountMatchingFiles(*fs_, path, ChosenMasks()));
 }
 
 void TForm1::ShowCount(const kestrava::MatchCount& found) {
-    Label2->setText(FileCount(static_cast<qsizetype>(found.count)));
-    // A screen reader speaks a label's name alone: the name carries the number and its meaning.
-    Label2->setAccessibleName(tr("Число файлов выбранного типа: %1").arg(found.count));
-    Label2->resize(Label2->sizeHint());
-    Label2->move(kCountRightEdge - Label2->width(), Label2->y());
-    Label2->setToolTip(
-        found.error == 0 ? QString()
-                         : tr("Не удалось прочитать папку: %1").arg(SystemErrorText(found.error)));
+    if (WholeTree()) {
+        CountWholeTree();
+        return;
+    }
+    treeCounter_->Drop();
+    ShowCountText(FileCount(static_cast<qsizetype>(found.count)),
+                  tr("Число файлов выбранного типа: %1").arg(found.count),
+                  found.error == 0
+                      ? QString()
+                      : tr("Не удалось прочитать папку: %1").arg(SystemErrorText(found.error)));
     Button1->setEnabled(found.count > 0);
     Button2->setEnabled(found.count > 0);
+}
+
+void TForm1::ShowCountText(const QString& text, const QString& accessibleName,
+                           const QString& toolTip) {
+    Label2->setText(text);
+    // A screen reader speaks a label's name alone: the name carries the number and its meaning.
+    Label2->setAccessibleName(accessibleName);
+    Label2->resize(Label2->sizeHint());
+    Label2->move(kCountRightEdge - Label2->width(), Label2->y());
+    Label2->setToolTip(toolTip);
+}
+
+bool TForm1::WholeTree() const {
+    return CheckBox3->isChecked();
+}
+
+void TForm1::CountWholeTree() {
+    ShowCountText(tr("считаю…"), tr("Файлы выбранного типа во всех подпапках считаются"), {});
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    treeCounter_->Start(*fs_, kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())),
+                        ChosenMasks());
+}
+
+void TForm1::ShowTreeCount(const kestrava::TreeCount& count) {
+    treeEntries_ = count.entries;
+    QString problem;
+    if (count.directoryError != 0) {
+        problem = tr("Не удалось прочитать папку: %1").arg(SystemErrorText(count.directoryError));
+    } else if (count.foldersUnreadable != 0) {
+        problem = tr("Не удалось прочитать папок: %1").arg(count.foldersUnreadable);
+    }
+    ShowCountText(
+        TreeFileCount(static_cast<qsizetype>(count.entries), static_cast<qsizetype>(count.folders)),
+        tr("Число файлов выбранного типа во всех подпапках: %1, папок: %2")
+            .arg(count.entries)
+            .arg(count.folders),
+        problem);
+    Button1->setEnabled(count.entries > 0);
+    Button2->setEnabled(count.entries > 0);
 }
 
 void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
@@ -337,9 +390,18 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     if (runJournal_.empty()) {
         journal.reset();
     }
-    run_ = std::make_unique<BackgroundRun>(*fs_, kestrava::DirectoryPath(Bytes(runDirectory_)),
-                                           kestrava::MasksOf(*type), options, *ProgressBar1,
-                                           std::move(journal), runJournal_);
+    const std::string path = kestrava::DirectoryPath(Bytes(runDirectory_));
+    std::unique_ptr<RunWork> work;
+    if (WholeTree()) {
+        kestrava::TreeRunOptions tree;
+        tree.run = options;
+        tree.expectedEntries = treeEntries_;
+        work = std::make_unique<TreeWork>(*fs_, path, kestrava::MasksOf(*type), std::move(tree));
+    } else {
+        work = std::make_unique<FolderWork>(*fs_, path, kestrava::MasksOf(*type), options);
+    }
+    run_ = std::make_unique<BackgroundRun>(std::move(work), *ProgressBar1, std::move(journal),
+                                           runJournal_);
     connect(run_.get(), &BackgroundRun::finished, this, &TForm1::EndRun);
     ShowRunning(true);
 }
@@ -354,17 +416,17 @@ void TForm1::StopRun() {
 }
 
 void TForm1::EndRun() {
-    const kestrava::RunReport report = std::move(run_->report());
+    ClosingMessage message = run_->work().Describe(runDirectory_);
+    const std::size_t renamed = run_->work().renamed();
     const int journalError = run_->journalError();
     // The run's own signal is being handled: let it go once that is over.
     run_.release()->deleteLater();
     ShowRunning(false);
-    journals_->End(report, runJournal_);
+    journals_->End(renamed, runJournal_);
 
     // Show the directory as the run left it: renamed subdirectories, the count as it is now.
     ShowDirectoryAgain();
 
-    ClosingMessage message = DescribeRun(report, runDirectory_);
     if (journalError != 0) {
         message.text += '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
                                   "не переименованы.")
@@ -410,7 +472,7 @@ void TForm1::ShowRunning(bool running) {
     for (QWidget* control :
          {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
           static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox1),
-          static_cast<QWidget*>(Label1)}) {
+          static_cast<QWidget*>(CheckBox3), static_cast<QWidget*>(Label1)}) {
         control->setEnabled(!running);
     }
 }

@@ -18,6 +18,7 @@
 #include "remembered_tags.h"
 #include "run_options.h"
 #include "taglib_tag_source.h"
+#include "tree_run.h"
 
 class BackgroundRun;
 class DirectoryList;
@@ -30,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class TreeCounter;
 class VolumePicker;
 class WindowJournals;
 
@@ -73,6 +75,7 @@ public:
     QGroupBox* GroupBox1;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
     QPushButton* Button2;
     LinkLabel* Label1;
     HoldingProgressBar* ProgressBar1;
@@ -113,7 +116,15 @@ private:
     void FileTypeChange();
     // Counts the chosen type in the current directory afresh and shows the number.
     void ShowFileCount();
+    // Shows the count of the current directory; with "с подпапками" ticked, counts the tree
+    // below it instead.
     void ShowCount(const kestrava::MatchCount& found);
+    // Counts the chosen type over the current directory's tree on another thread; the start
+    // and the preview wait for the number.
+    void CountWholeTree();
+    void ShowTreeCount(const kestrava::TreeCount& count);
+    void ShowCountText(const QString& text, const QString& accessibleName, const QString& toolTip);
+    bool WholeTree() const;
     // Reads the current directory again after it changed under the window (a run, an undo),
     // its count from the same read.
     void ShowDirectoryAgain();
@@ -153,6 +164,9 @@ private:
     // The tags a run or a preview reads; they outlive the preview and the run that follows it.
     std::unique_ptr<kestrava::TagLibTagSource> tagFiles_;
     std::unique_ptr<kestrava::RememberedTags> tags_;
+    TreeCounter* treeCounter_;
+    // The entries the last count of a tree met: the run's progress maximum.
+    std::size_t treeEntries_ = 0;
     QByteArray runDirectory_;
     std::string runJournal_;    // the journal of the run at work; empty when it has none
     QString startDescription_;  // what the start button does when no run works

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "batch_rename.h"
 #include "holding_progress_bar.h"
 
 namespace {
@@ -12,23 +11,21 @@ constexpr int kRepaintIntervalMs = 40;
 
 }  // namespace
 
-BackgroundRun::BackgroundRun(kestrava::FileSystem& fs, std::string directoryPath,
-                             std::span<const std::string_view> masks, kestrava::RunOptions options,
-                             HoldingProgressBar& bar,
+BackgroundRun::BackgroundRun(std::unique_ptr<RunWork> work, HoldingProgressBar& bar,
                              std::unique_ptr<kestrava::JournalWriter> journal,
                              std::string journalPath, QObject* parent)
     : QObject(parent),
       bar_(bar),
+      work_(std::move(work)),
       journal_(std::move(journal)),
-      observer_(progress_, journal_.get(), std::move(journalPath)) {
+      observer_(work_->Listener(progress_), journal_.get(), std::move(journalPath)) {
     connect(&repaint_, &QTimer::timeout, this, [this] { progress_.ShowOn(bar_); });
     repaint_.start(kRepaintIntervalMs);
-    thread_ = std::thread(
-        [this, &fs, directoryPath = std::move(directoryPath), masks, options = std::move(options)] {
-            report_ = kestrava::RenameBatch(fs, directoryPath, masks, options, observer_);
-            // Handled on the window's thread; dropped if this object is gone by then.
-            QMetaObject::invokeMethod(this, &BackgroundRun::End, Qt::QueuedConnection);
-        });
+    thread_ = std::thread([this] {
+        work_->Run(observer_);
+        // Handled on the window's thread; dropped if this object is gone by then.
+        QMetaObject::invokeMethod(this, &BackgroundRun::End, Qt::QueuedConnection);
+    });
 }
 
 BackgroundRun::~BackgroundRun() {

@@ -5,17 +5,13 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 #include <thread>
 
-#include "file_system.h"
 #include "journal.h"
 #include "journaling_observer.h"
-#include "run_options.h"
 #include "run_progress.h"
-#include "run_report.h"
+#include "run_work.h"
 
 class HoldingProgressBar;
 
@@ -23,13 +19,12 @@ class BackgroundRun : public QObject {
     Q_OBJECT
 
 public:
-    // Starts the run at once, recording its renames in `journal` (created at `journalPath`)
-    // before it asks for them; without a journal (null) they go unrecorded. `fs`, `masks` and
-    // `bar` must outlive the run.
-    BackgroundRun(kestrava::FileSystem& fs, std::string directoryPath,
-                  std::span<const std::string_view> masks, kestrava::RunOptions options,
-                  HoldingProgressBar& bar, std::unique_ptr<kestrava::JournalWriter> journal,
-                  std::string journalPath, QObject* parent = nullptr);
+    // Starts `work` at once, recording its renames in `journal` (created at `journalPath`)
+    // before it asks for them; without a journal (null) they go unrecorded. `bar` must outlive
+    // the run.
+    BackgroundRun(std::unique_ptr<RunWork> work, HoldingProgressBar& bar,
+                  std::unique_ptr<kestrava::JournalWriter> journal, std::string journalPath,
+                  QObject* parent = nullptr);
     // A run still working is stopped after the entry at hand and waited for.
     ~BackgroundRun() override;
 
@@ -37,7 +32,7 @@ public:
     void RequestStop();
 
     // What the run did; complete once finished() was emitted.
-    kestrava::RunReport& report() { return report_; }
+    const RunWork& work() const { return *work_; }
     // The errno of the first journal write that failed, else 0; once finished() was emitted.
     int journalError() const { return observer_.journalError(); }
 
@@ -50,9 +45,9 @@ private:
 
     HoldingProgressBar& bar_;
     RunProgress progress_;
+    std::unique_ptr<RunWork> work_;
     std::unique_ptr<kestrava::JournalWriter> journal_;
     kestrava::JournalingObserver observer_;
     QTimer repaint_;
-    kestrava::RunReport report_;
     std::thread thread_;
 };

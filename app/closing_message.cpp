@@ -12,10 +12,11 @@ class RunMessage {
     Q_DECLARE_TR_FUNCTIONS(RunMessage)
 };
 
-// A box with 100,000 detail lines takes long to lay out and nobody reads it to the end.
-constexpr std::size_t kMostDetailLines = 1000;
+// The folders named in the box's text; the rest are counted.
+constexpr std::size_t kMostFolderLines = 10;
 
-QString NotRenamedLines(const kestrava::RunReport& report) {
+// Each entry of `report` not renamed and why, the first kMostDetailLines of `total`.
+QString NotRenamedLines(const kestrava::RunReport& report, std::size_t total) {
     QStringList lines;
     std::size_t listed = 0;
     for (std::size_t i = 0; i < report.size() && listed < kMostDetailLines; ++i) {
@@ -27,8 +28,8 @@ QString NotRenamedLines(const kestrava::RunReport& report) {
                      .arg(Decoded(entry.name), Decoded(entry.newName), DescribeReason(entry));
         ++listed;
     }
-    if (report.notRenamed() > listed) {
-        lines << RunMessage::tr("… и ещё %1").arg(report.notRenamed() - listed);
+    if (total > listed) {
+        lines << RunMessage::tr("… и ещё %1").arg(total - listed);
     }
     return lines.join('\n');
 }
@@ -68,5 +69,45 @@ ClosingMessage DescribeRun(const kestrava::RunReport& report, const QByteArray& 
         return {QMessageBox::Information, RunMessage::tr("Information"), text.join('\n'), {}};
     }
     return {QMessageBox::Warning, RunMessage::tr("Warning"), text.join('\n'),
-            NotRenamedLines(report)};
+            NotRenamedLines(report, report.notRenamed())};
+}
+
+ClosingMessage DescribeTreeRun(const kestrava::TreeReport& report,
+                               const std::vector<UnreadableFolder>& unreadable,
+                               const kestrava::RunReport& notRenamed, const QByteArray& directory) {
+    QStringList text{report.stopped ? RunMessage::tr("Остановлено.") : RunMessage::tr("Готово!!!")};
+    if (report.directoryError != 0) {
+        text << RunMessage::tr("Не удалось прочитать папку %1: %2.")
+                    .arg(Decoded(directory), SystemErrorText(report.directoryError));
+    }
+    text << RunMessage::tr("Пройдено папок: %1.").arg(report.folders);
+    text << RunMessage::tr("Переименовано: %1, уже чистых: %2, не переименовано: %3.")
+                .arg(report.renamed())
+                .arg(report.alreadyClean())
+                .arg(report.notRenamed());
+    if (report.leftOut() != 0) {
+        text << RunMessage::tr("Оставлено по выбору: %1.").arg(report.leftOut());
+    }
+    if (report.stopped) {
+        text << RunMessage::tr("Не дошла очередь: %1.").arg(report.notReached());
+    }
+    if (report.foldersSkipped != 0) {
+        text << RunMessage::tr("Не зайдено в папки других томов и уже пройденные: %1.")
+                    .arg(report.foldersSkipped);
+    }
+    if (!unreadable.empty()) {
+        text << RunMessage::tr("Не удалось прочитать папки: %1.").arg(unreadable.size());
+        for (std::size_t i = 0; i < unreadable.size() && i < kMostFolderLines; ++i) {
+            text << QStringLiteral("%1: %2").arg(Decoded(unreadable[i].path),
+                                                 SystemErrorText(unreadable[i].error));
+        }
+        if (unreadable.size() > kMostFolderLines) {
+            text << RunMessage::tr("… и ещё %1").arg(unreadable.size() - kMostFolderLines);
+        }
+    }
+    const bool failed =
+        report.directoryError != 0 || !unreadable.empty() || report.notRenamed() != 0;
+    return {failed ? QMessageBox::Warning : QMessageBox::Information,
+            failed ? RunMessage::tr("Warning") : RunMessage::tr("Information"), text.join('\n'),
+            NotRenamedLines(notRenamed, report.notRenamed())};
 }

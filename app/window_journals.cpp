@@ -43,8 +43,8 @@ bool WindowJournals::Begin(const QByteArray& directory, kestrava::FileSystem& fs
     return Asked(question, anyway);
 }
 
-void WindowJournals::End(const kestrava::RunReport& report, std::string& path) {
-    if (!path.empty() && report.renamed() == 0) {
+void WindowJournals::End(std::size_t renamed, std::string& path) {
+    if (!path.empty() && renamed == 0) {
         // Nothing to put back: the journal would only hide older runs from Ctrl+Z.
         store_.Remove(path);
         path.clear();

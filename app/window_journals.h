@@ -5,13 +5,13 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "file_system.h"
 #include "journal.h"
 #include "journal_store.h"
-#include "run_report.h"
 
 class WindowJournals {
     Q_DECLARE_TR_FUNCTIONS(WindowJournals)
@@ -29,8 +29,9 @@ public:
     // back (default no) and leaves `path` empty. False: do not rename.
     bool Begin(const QByteArray& directory, kestrava::FileSystem& fs,
                kestrava::JournalWriter& writer, std::string& path);
-    // The run is over: the journal of a run that renamed nothing is removed and `path` cleared.
-    void End(const kestrava::RunReport& report, std::string& path);
+    // The run is over, having renamed `renamed` entries: the journal of a run that renamed
+    // nothing is removed and `path` cleared.
+    void End(std::size_t renamed, std::string& path);
 
     // Puts back the names the journal at `path` records, through `fs`, marks its run undone and
     // says what came back and what did not, or why the journal was refused.

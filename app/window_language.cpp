@@ -25,8 +25,21 @@ void InstallWindowLanguage(const QLocale& locale) {
     }
 }
 
+namespace {
+
+// The plural rules take an int; counts above INT_MAX do not occur in a library.
+int PluralNumber(qsizetype count) {
+    return static_cast<int>(std::min<qsizetype>(count, INT_MAX));
+}
+
+}  // namespace
+
 QString FileCount(qsizetype count) {
-    // Counts above INT_MAX do not occur in one directory; the plural rules take an int.
-    const int number = static_cast<int>(std::min<qsizetype>(count, INT_MAX));
-    return QCoreApplication::translate("FileCount", "%n файлов", nullptr, number);
+    return QCoreApplication::translate("FileCount", "%n файлов", nullptr, PluralNumber(count));
+}
+
+QString TreeFileCount(qsizetype files, qsizetype folders) {
+    return QCoreApplication::translate("FileCount", "%1 в %n папках", nullptr,
+                                       PluralNumber(folders))
+        .arg(FileCount(files));
 }

@@ -91,9 +91,9 @@ private slots:
         KeyboardWindow window(directory.path());
         TForm1& form = window.form;
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        const QList<QWidget*> expected{
-            form.DriveComboBox1, form.DirectoryListBox1, form.Button1, form.ComboBox1,
-            form.CheckBox1,      form.CheckBox2,         form.Button2, form.Label1};
+        const QList<QWidget*> expected{form.DriveComboBox1, form.DirectoryListBox1, form.Button1,
+                                       form.ComboBox1,      form.CheckBox3,         form.CheckBox1,
+                                       form.CheckBox2,      form.Button2,           form.Label1};
         QCOMPARE(QApplication::focusWidget(), form.DriveComboBox1);
 
         QList<QWidget*> visited{QApplication::focusWidget()};
@@ -158,6 +158,9 @@ private slots:
         QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("все аудио"));
         QCOMPARE(form.Label2->text(), QStringLiteral("2 файла"));
 
+        // "с подпапками" stays off: this directory alone.
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.CheckBox3);
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.CheckBox1);
         Press(Qt::Key_Space);
@@ -168,7 +171,7 @@ private slots:
         QVERIFY(form.CheckBox2->isChecked());
 
         // Back to the start button; Space presses it, Enter answers the box.
-        for (int step = 0; step < 3; ++step) {
+        for (int step = 0; step < 4; ++step) {
             Press(Qt::Key_Backtab);
         }
         QCOMPARE(QApplication::focusWidget(), form.Button1);
