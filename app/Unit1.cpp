@@ -164,11 +164,12 @@ void TForm1::Button2Click() {
     }
     kestrava::RunOptions options = ChosenOptions();
     PreviewDialog dialog(this);
-    dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), options);
+    dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), options,
+                WholeTree());
     presentDialog_(dialog);
     if (dialog.result() == QDialog::Accepted) {
         options.leftOut = dialog.LeftOut();
-        RunBatchRename(options);
+        RunBatchRename(options, dialog.LeftOutOfTree());
     }
 }
 
@@ -376,7 +377,9 @@ void TForm1::ShowTreeCount(const kestrava::TreeCount& count) {
     Button2->setEnabled(count.entries > 0);
 }
 
-void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
+void TForm1::RunBatchRename(
+    const kestrava::RunOptions& options,
+    std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder) {
     const std::optional<kestrava::FileType> type = SelectedType();
     if (!type || running()) {
         return;
@@ -395,7 +398,14 @@ void TForm1::RunBatchRename(const kestrava::RunOptions& options) {
     if (WholeTree()) {
         kestrava::TreeRunOptions tree;
         tree.run = options;
+        tree.leftOutByFolder = std::move(leftOutByFolder);
         tree.expectedEntries = treeEntries_;
+        if (options.album) {
+            // Each folder is an album of its own, with its own tags.
+            tree.tagsOf = [](int handle) {
+                return std::make_unique<kestrava::TagLibTagSource>(handle);
+            };
+        }
         work = std::make_unique<TreeWork>(*fs_, path, kestrava::MasksOf(*type), std::move(tree));
     } else {
         work = std::make_unique<FolderWork>(*fs_, path, kestrava::MasksOf(*type), options);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -134,9 +135,12 @@ private:
     void SayDirectoryGone(const QByteArray& gone);
     void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                     const QString& details = {});
-    // Starts renaming the entries of the chosen type in the current directory, leaving alone
-    // those `options` leaves out, after writing the run's journal.
-    void RunBatchRename(const kestrava::RunOptions& options);
+    // Starts renaming the entries of the chosen type in the current directory (with
+    // "с подпапками", in its whole tree), leaving alone those `options` leaves out (over a tree,
+    // those `leftOutByFolder` does), after writing the run's journal.
+    void RunBatchRename(
+        const kestrava::RunOptions& options,
+        std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder = {});
     // What the window's controls choose for a run, the same for the start button and the
     // preview. With "только номер" ticked, the run takes only each name's track number away, and
     // the tags of the current directory's files it asks for are read afresh, once per file, and

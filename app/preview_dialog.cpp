@@ -78,16 +78,23 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 
 void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
                          std::span<const std::string_view> masks,
-                         const kestrava::RunOptions& options) {
+                         const kestrava::RunOptions& options, bool wholeTree) {
     directory_ = directory;
-    setWindowTitle(tr("Просмотр: %1").arg(Decoded(directory)));
+    setWindowTitle(wholeTree ? tr("Просмотр: %1 с подпапками").arg(Decoded(directory))
+                             : tr("Просмотр: %1").arg(Decoded(directory)));
     modeNote->setVisible(options.album);
-    readError_ = model->Load(fs, kestrava::DirectoryPath(directory.toStdString()), masks, options);
+    const std::string path = kestrava::DirectoryPath(directory.toStdString());
+    readError_ = wholeTree ? model->LoadTree(fs, path, masks, options)
+                           : model->Load(fs, path, masks, options);
     ShowSummary();
 }
 
 std::vector<std::string> PreviewDialog::LeftOut() const {
     return model->LeftOut();
+}
+
+std::map<std::string, std::vector<std::string>, std::less<>> PreviewDialog::LeftOutOfTree() const {
+    return model->LeftOutOfTree();
 }
 
 void PreviewDialog::ShowSummary() {
@@ -97,7 +104,7 @@ void PreviewDialog::ShowSummary() {
     } else {
         summary->setText(tr("Будут переименованы: %1 из %2.")
                              .arg(FileCount(static_cast<qsizetype>(model->willBeRenamed())))
-                             .arg(model->rowCount()));
+                             .arg(model->entries()));
     }
     renameButton->setEnabled(model->willBeRenamed() > 0);
     checkAll->setEnabled(model->checkable() > 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,11 +25,13 @@ public:
     explicit PreviewDialog(QWidget* parent = nullptr);
 
     // Lists what a run over `directory` (bytes) with `masks` and `options` would do, reading the
-    // directory's names from `fs`.
+    // directory's names from `fs`; with `wholeTree`, over every folder below it too.
     void Load(kestrava::FileSystem& fs, const QByteArray& directory,
-              std::span<const std::string_view> masks, const kestrava::RunOptions& options);
-    // The names of the entries the user cleared.
+              std::span<const std::string_view> masks, const kestrava::RunOptions& options,
+              bool wholeTree = false);
+    // The names of the entries the user cleared; over a tree, by folder.
     std::vector<std::string> LeftOut() const;
+    std::map<std::string, std::vector<std::string>, std::less<>> LeftOutOfTree() const;
 
     PreviewModel* model;
     QTableView* table;

@@ -1,11 +1,15 @@
 #include "preview_model.h"
 
 #include <QColor>
+#include <QFont>
 
 #include "batch_rename.h"
 #include "decoded_name.h"
 #include "name_holders.h"
 #include "reason_text.h"
+#include "remembered_tags.h"
+#include "taglib_tag_source.h"
+#include "tree_walk.h"
 
 namespace {
 
@@ -15,58 +19,149 @@ bool WouldRename(kestrava::Outcome outcome) {
 
 }  // namespace
 
+struct PreviewModel::Folder {
+    std::string path;                  // relative to the chosen folder; "" for the chosen one
+    kestrava::MemoryFileSystem names;  // as read, never renamed
+    std::string namesPath;             // where `names` opens
+    int error = 0;                     // why the folder could not be read
+    // In album mode over a tree: the folder's own tags, each read once.
+    std::unique_ptr<kestrava::TagLibTagSource> tagFiles;
+    std::unique_ptr<kestrava::RememberedTags> tags;
+    std::set<std::string, std::less<>> leftOut;
+    kestrava::RunReport report;
+    std::vector<std::string_view> holders;  // per entry, the entry bearing or taking its new name
+};
+
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+PreviewModel::~PreviewModel() = default;
+
+void PreviewModel::Reset(std::span<const std::string_view> masks,
+                         const kestrava::RunOptions& options) {
+    folders_.clear();
+    rows_.clear();
+    masks_.assign(masks.begin(), masks.end());
+    options_ = options;
+}
 
 int PreviewModel::Load(kestrava::FileSystem& source, const std::string& directoryPath,
                        std::span<const std::string_view> masks,
                        const kestrava::RunOptions& options) {
     beginResetModel();
-    directory_ = kestrava::MemoryFileSystem();
-    directoryPath_ = directoryPath;
-    masks_.assign(masks.begin(), masks.end());
-    options_ = options;
-    leftOut_.clear();
-    const int error = directory_.CopyDirectory(source, directoryPath);
-    report_ = error == 0 ? Preview() : kestrava::RunReport();
-    holders_ = kestrava::FindNameHolders(report_);
+    Reset(masks, options);
+    tree_ = false;
+    auto& folder = *folders_.emplace_back(std::make_unique<Folder>());
+    folder.namesPath = directoryPath;
+    folder.error = folder.names.CopyDirectory(source, directoryPath);
+    if (folder.error == 0) {
+        Preview(folder);
+    }
+    Lay();
+    endResetModel();
+    return folder.error;
+}
+
+int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
+                           std::span<const std::string_view> masks,
+                           const kestrava::RunOptions& options) {
+    // Copies each folder's names as the walk meets it, in the order a run meets the folders.
+    class Copier final : public kestrava::TreeVisitor {
+    public:
+        Copier(PreviewModel& model) : model_(model) {}
+        void Visit(kestrava::FileSystem& fs, int handle, std::string_view path) override {
+            Folder& folder = Add(path);
+            folder.error = folder.names.CopyOpenDirectory(fs, handle);
+            if (folder.error != 0) {
+                return;
+            }
+            if (model_.options_.album) {
+                folder.tagFiles = std::make_unique<kestrava::TagLibTagSource>(handle);
+                folder.tags = std::make_unique<kestrava::RememberedTags>(*folder.tagFiles);
+            }
+            model_.Preview(folder);
+        }
+        void Skipped(std::string_view path, kestrava::FolderProblem problem, int error) override {
+            if (problem == kestrava::FolderProblem::Unreadable) {
+                Add(path).error = error;
+            }
+        }
+
+    private:
+        Folder& Add(std::string_view path) {
+            auto& folder = *model_.folders_.emplace_back(std::make_unique<Folder>());
+            folder.path = path;
+            return folder;
+        }
+        PreviewModel& model_;
+    };
+
+    beginResetModel();
+    Reset(masks, options);
+    tree_ = true;
+    Copier copier(*this);
+    const int error = kestrava::WalkTree(source, rootPath, copier);
+    Lay();
     endResetModel();
     return error;
 }
 
-kestrava::RunReport PreviewModel::Preview() {
+void PreviewModel::Preview(Folder& folder) {
     // The run renames within its file system: each preview starts from the names as read.
-    kestrava::MemoryFileSystem copy = directory_;
-    options_.leftOut.assign(leftOut_.begin(), leftOut_.end());
+    kestrava::MemoryFileSystem copy = folder.names;
+    kestrava::RunOptions run = options_;
+    run.leftOut.assign(folder.leftOut.begin(), folder.leftOut.end());
+    if (tree_) {
+        run.tags = folder.tags.get();
+    }
     kestrava::RunObserver silent;
-    return kestrava::RenameBatch(copy, directoryPath_, masks_, options_, silent);
+    folder.report = kestrava::RenameBatch(copy, folder.namesPath, masks_, run, silent);
+    folder.holders = kestrava::FindNameHolders(folder.report);
 }
 
-void PreviewModel::Update() {
-    kestrava::RunReport report = Preview();
-    if (report.size() == report_.size()) {
+void PreviewModel::Lay() {
+    rows_.clear();
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+        const Folder& folder = *folders_[f];
+        // A tree's folders without entries of the type are left out, unless they could not
+        // be read.
+        if (tree_ && (folder.report.size() > 0 || folder.error != 0)) {
+            rows_.push_back({f, kFolderLine});
+        }
+        for (std::size_t entry = 0; entry < folder.report.size(); ++entry) {
+            rows_.push_back({f, entry});
+        }
+    }
+}
+
+void PreviewModel::Update(Folder& folder) {
+    const std::size_t before = folder.report.size();
+    Preview(folder);
+    if (folder.report.size() == before) {
         // Rows stay in place: the same entries in the same order, only their fate changed.
-        report_ = std::move(report);
-        holders_ = kestrava::FindNameHolders(report_);
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     } else {
         beginResetModel();
-        report_ = std::move(report);
-        holders_ = kestrava::FindNameHolders(report_);
+        Lay();
         endResetModel();
     }
     emit choiceChanged();
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(report_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PreviewModel::OutcomeText(int row) const {
-    const kestrava::EntryReport entry = report_[static_cast<std::size_t>(row)];
+bool PreviewModel::IsFolderRow(int row) const {
+    return row >= 0 && row < rowCount() &&
+           rows_[static_cast<std::size_t>(row)].entry == kFolderLine;
+}
+
+QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
+    const kestrava::EntryReport entry = folder.report[row];
     const QString albumReason = DescribeAlbumReason(entry);
     switch (entry.outcome) {
         case kestrava::Outcome::Renamed:
@@ -82,7 +177,7 @@ QString PreviewModel::OutcomeText(int row) const {
             break;
     }
     if (entry.reason == kestrava::Reason::TargetExists) {
-        const std::string_view holder = holders_[static_cast<std::size_t>(row)];
+        const std::string_view holder = folder.holders[row];
         return holder.empty()
                    ? tr("не будет переименован: это имя уже носит «%1»").arg(Decoded(entry.newName))
                    : tr("не будет переименован: это имя получит «%1»").arg(Decoded(holder));
@@ -90,11 +185,52 @@ QString PreviewModel::OutcomeText(int row) const {
     return tr("не будет переименован: %1").arg(DescribeReason(entry));
 }
 
+QVariant PreviewModel::FolderData(const Folder& folder, int column, int role) const {
+    const kestrava::RunReport& report = folder.report;
+    switch (role) {
+        case Qt::DisplayRole:
+            if (column == CurrentName) {
+                return folder.path.empty() ? QStringLiteral("./") : Decoded(folder.path) + '/';
+            }
+            if (column == Outcome) {
+                return folder.error != 0
+                           ? tr("папку не удалось прочитать: %1").arg(SystemErrorText(folder.error))
+                           : tr("папка: будут переименованы %1 из %2")
+                                 .arg(report.renamed())
+                                 .arg(report.size());
+            }
+            return {};
+        case Qt::CheckStateRole:
+            if (column != CurrentName || report.renamed() + report.leftOut() == 0) {
+                return {};
+            }
+            if (report.leftOut() == 0) {
+                return Qt::Checked;
+            }
+            return report.renamed() == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
+        case Qt::FontRole: {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        case Qt::BackgroundRole:
+            return QColor(232, 232, 232);
+        case Qt::ForegroundRole:
+            return folder.error != 0 ? QVariant(QColor(160, 0, 0)) : QVariant();
+    }
+    return {};
+}
+
 QVariant PreviewModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const kestrava::EntryReport entry = report_[static_cast<std::size_t>(index.row())];
+    const Row row = rows_[static_cast<std::size_t>(index.row())];
+    const Folder& folder = *folders_[row.folder];
+    if (row.entry == kFolderLine) {
+        return FolderData(folder, index.column(), role);
+    }
+    const kestrava::EntryReport entry = folder.report[row.entry];
     const bool wouldRename = WouldRename(entry.outcome);
     switch (role) {
         case Qt::DisplayRole:
@@ -104,7 +240,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                 case NewName:
                     return Decoded(entry.newName);
                 case Outcome:
-                    return OutcomeText(index.row());
+                    return OutcomeText(folder, row.entry);
             }
             return {};
         case Qt::CheckStateRole:
@@ -126,7 +262,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             if (wouldRename && entry.LosesMoreThanTrackNumber()) {
                 return tr("Уходит больше, чем номер дорожки: проверьте новое имя.");
             }
-            return index.column() == Outcome ? OutcomeText(index.row()) : QVariant();
+            return index.column() == Outcome ? OutcomeText(folder, row.entry) : QVariant();
     }
     return {};
 }
@@ -136,23 +272,38 @@ bool PreviewModel::setData(const QModelIndex& index, const QVariant& value, int 
         !(flags(index) & Qt::ItemIsUserCheckable)) {
         return false;
     }
-    const std::string name(report_[static_cast<std::size_t>(index.row())].name);
-    if (value.value<Qt::CheckState>() == Qt::Checked) {
-        leftOut_.erase(name);
-    } else {
-        leftOut_.insert(name);
+    const Row row = rows_[static_cast<std::size_t>(index.row())];
+    Folder& folder = *folders_[row.folder];
+    const bool checked = value.value<Qt::CheckState>() == Qt::Checked;
+    if (row.entry == kFolderLine) {
+        if (checked) {
+            folder.leftOut.clear();
+            Update(folder);
+        } else {
+            ClearAll(folder);
+        }
+        return true;
     }
-    Update();
+    const std::string name(folder.report[row.entry].name);
+    if (checked) {
+        folder.leftOut.erase(name);
+    } else {
+        folder.leftOut.insert(name);
+    }
+    Update(folder);
     return true;
 }
 
 Qt::ItemFlags PreviewModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == CurrentName &&
-        WouldRename(report_[static_cast<std::size_t>(index.row())].outcome)) {
-        flags |= Qt::ItemIsUserCheckable;
+    if (!index.isValid() || index.column() != CurrentName || index.row() >= rowCount()) {
+        return flags;
     }
-    return flags;
+    const Row row = rows_[static_cast<std::size_t>(index.row())];
+    const kestrava::RunReport& report = folders_[row.folder]->report;
+    const bool checkable = row.entry == kFolderLine ? report.renamed() + report.leftOut() > 0
+                                                    : WouldRename(report[row.entry].outcome);
+    return checkable ? flags | Qt::ItemIsUserCheckable : flags;
 }
 
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -170,24 +321,68 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-void PreviewModel::SetAllChecked(bool checked) {
-    if (checked) {
-        leftOut_.clear();
-        Update();
-        return;
-    }
+void PreviewModel::ClearAll(Folder& folder) {
     // Leaving an entry out can free a name for another, which would then be renamed: clear
     // until none would be.
-    while (report_.renamed() > 0) {
-        for (std::size_t row = 0; row < report_.size(); ++row) {
-            if (report_[row].outcome == kestrava::Outcome::Renamed) {
-                leftOut_.emplace(report_[row].name);
+    while (folder.report.renamed() > 0) {
+        for (std::size_t entry = 0; entry < folder.report.size(); ++entry) {
+            if (folder.report[entry].outcome == kestrava::Outcome::Renamed) {
+                folder.leftOut.emplace(folder.report[entry].name);
             }
         }
-        Update();
+        Update(folder);
+    }
+}
+
+void PreviewModel::SetAllChecked(bool checked) {
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        if (!checked) {
+            ClearAll(*folder);
+        } else if (!folder->leftOut.empty()) {
+            folder->leftOut.clear();
+            Update(*folder);
+        }
     }
 }
 
 std::vector<std::string> PreviewModel::LeftOut() const {
-    return {leftOut_.begin(), leftOut_.end()};
+    if (folders_.empty()) {
+        return {};
+    }
+    return {folders_.front()->leftOut.begin(), folders_.front()->leftOut.end()};
+}
+
+PreviewModel::LeftOutByFolder PreviewModel::LeftOutOfTree() const {
+    LeftOutByFolder leftOut;
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        if (!folder->leftOut.empty()) {
+            leftOut.emplace(folder->path, std::vector<std::string>(folder->leftOut.begin(),
+                                                                   folder->leftOut.end()));
+        }
+    }
+    return leftOut;
+}
+
+std::size_t PreviewModel::entries() const {
+    std::size_t total = 0;
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        total += folder->report.size();
+    }
+    return total;
+}
+
+std::size_t PreviewModel::willBeRenamed() const {
+    std::size_t total = 0;
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        total += folder->report.renamed();
+    }
+    return total;
+}
+
+std::size_t PreviewModel::checkable() const {
+    std::size_t total = 0;
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        total += folder->report.renamed() + folder->report.leftOut();
+    }
+    return total;
 }

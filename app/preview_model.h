@@ -1,9 +1,14 @@
 // What a rename run would do to each entry of a directory, as a table for the preview: the
 // very run the start button performs, over an in-memory copy of the directory's names, so that
 // the preview and the run cannot disagree. A row per entry, in the order the run meets them.
+//
+// Over a tree, each folder's entries follow a row of their own folder, in the order the run
+// meets the folders; the folder's check box chooses all of its entries at once.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -13,6 +18,7 @@
 #include "memory_file_system.h"
 #include "run_options.h"
 #include "run_report.h"
+#include "tag_source.h"
 
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,13 +26,21 @@ class PreviewModel : public QAbstractTableModel {
 public:
     // The current name carries the check box of an entry that would be renamed.
     enum Column { CurrentName, NewName, Outcome, ColumnCount };
+    // Entries left out, by the path of their folder relative to the chosen one.
+    using LeftOutByFolder = std::map<std::string, std::vector<std::string>, std::less<>>;
 
     explicit PreviewModel(QObject* parent = nullptr);
+    ~PreviewModel() override;
 
     // Reads the names of the directory at `directoryPath` from `source` and runs the rename over
     // a copy of them. Returns 0 or the errno that kept the directory from being read.
     int Load(kestrava::FileSystem& source, const std::string& directoryPath,
              std::span<const std::string_view> masks, const kestrava::RunOptions& options);
+    // The same for the folder at `rootPath` and every folder below it that a run enters; in
+    // album mode each folder's tags are its own. Returns 0 or the errno that kept the chosen
+    // folder from being read.
+    int LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
+                 std::span<const std::string_view> masks, const kestrava::RunOptions& options);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,26 +53,43 @@ public:
     void SetAllChecked(bool checked);
     // The names of the entries the user cleared: what the run is to leave alone.
     std::vector<std::string> LeftOut() const;
-    // How many entries would be renamed, and how many have a check box.
-    std::size_t willBeRenamed() const { return report_.renamed(); }
-    std::size_t checkable() const { return report_.renamed() + report_.leftOut(); }
+    LeftOutByFolder LeftOutOfTree() const;
+    // How many entries the run would meet, how many it would rename, and how many have a
+    // check box.
+    std::size_t entries() const;
+    std::size_t willBeRenamed() const;
+    std::size_t checkable() const;
+    // Whether the row stands for a folder of a tree rather than an entry.
+    bool IsFolderRow(int row) const;
 
 signals:
     // The check boxes changed, and with them what the run would do.
     void choiceChanged();
 
 private:
-    // The rename run over a fresh copy of the names, leaving out what the user cleared.
-    kestrava::RunReport Preview();
-    // Shows the run again after the user's choice changed.
-    void Update();
-    QString OutcomeText(int row) const;
+    struct Folder;
+    struct Row {
+        std::size_t folder;
+        std::size_t entry;  // kFolderLine: the folder's own row
+    };
+    static constexpr std::size_t kFolderLine = static_cast<std::size_t>(-1);
 
-    kestrava::MemoryFileSystem directory_;  // the names as read, never renamed
-    std::string directoryPath_;
+    // Starts a new preview; the folders are added by the caller.
+    void Reset(std::span<const std::string_view> masks, const kestrava::RunOptions& options);
+    // The rename run over a fresh copy of the folder's names, leaving out what the user cleared.
+    void Preview(Folder& folder);
+    // Lays the rows out again.
+    void Lay();
+    // Shows the folder's run again after the user's choice changed.
+    void Update(Folder& folder);
+    // Leaves out every entry the folder's run would rename, until none would be.
+    void ClearAll(Folder& folder);
+    QString OutcomeText(const Folder& folder, std::size_t entry) const;
+    QVariant FolderData(const Folder& folder, int column, int role) const;
+
+    std::vector<std::unique_ptr<Folder>> folders_;
+    std::vector<Row> rows_;
+    bool tree_ = false;  // folder rows are shown
     std::vector<std::string_view> masks_;
     kestrava::RunOptions options_;
-    kestrava::RunReport report_;
-    std::vector<std::string_view> holders_;  // per row, the entry bearing or taking its new name
-    std::set<std::string, std::less<>> leftOut_;
 };
