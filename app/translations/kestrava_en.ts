@@ -21,6 +21,13 @@
             <numerusform>%n files</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 в %n папках</source>
+        <translation>
+            <numerusform>%1 in %n folder</numerusform>
+            <numerusform>%1 in %n folders</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PreviewDialog</name>
@@ -88,6 +95,10 @@
         <source>Только номер: из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла. Где имя остаётся или меняется не так, как обычно, столбец «Что будет» говорит почему.</source>
         <translation>Number only: each name loses just the track number that the names of the whole folder show; where the folder leaves a doubt, the file&apos;s tags are read. Where a name stays or changes otherwise than usual, the “What happens” column says why.</translation>
     </message>
+    <message>
+        <source>Просмотр: %1 с подпапками</source>
+        <translation>Preview: %1 with subfolders</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -138,6 +149,14 @@
     <message>
         <source>имя остаётся: %1</source>
         <translation>name stays: %1</translation>
+    </message>
+    <message>
+        <source>папку не удалось прочитать: %1</source>
+        <translation>folder could not be read: %1</translation>
+    </message>
+    <message>
+        <source>папка: будут переименованы %1 из %2</source>
+        <translation>folder: %1 of %2 will be renamed</translation>
     </message>
 </context>
 <context>
@@ -252,6 +271,22 @@
     <message>
         <source>Не дошла очередь: %1.</source>
         <translation>Not reached: %1.</translation>
+    </message>
+    <message>
+        <source>Пройдено папок: %1.</source>
+        <translation>Folders gone through: %1.</translation>
+    </message>
+    <message>
+        <source>Переименовано: %1, уже чистых: %2, не переименовано: %3.</source>
+        <translation>Renamed: %1, already clean: %2, not renamed: %3.</translation>
+    </message>
+    <message>
+        <source>Не зайдено в папки других томов и уже пройденные: %1.</source>
+        <translation>Folders not entered (other volumes, or met before): %1.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папки: %1.</source>
+        <translation>Folders that could not be read: %1.</translation>
     </message>
 </context>
 <context>
@@ -413,6 +448,38 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла</source>
         <translation>Each name loses just the track number that the names of the whole folder show; where the folder leaves a doubt, the file&apos;s tags are read</translation>
+    </message>
+    <message>
+        <source>с подпапками</source>
+        <translation>with subfolders</translation>
+    </message>
+    <message>
+        <source>Считать и переименовывать файлы и во всех подпапках открытой папки</source>
+        <translation>Count and rename the files in every subfolder of the open folder too</translation>
+    </message>
+    <message>
+        <source>С подпапками</source>
+        <translation>With subfolders</translation>
+    </message>
+    <message>
+        <source>Файлы выбранного типа считаются и переименовываются во всей папке с её подпапками; скрытые папки, ссылки и другие тома не затрагиваются</source>
+        <translation>Files of the chosen type are counted and renamed in the whole folder with its subfolders; hidden folders, links and other volumes are left alone</translation>
+    </message>
+    <message>
+        <source>считаю…</source>
+        <translation>counting…</translation>
+    </message>
+    <message>
+        <source>Файлы выбранного типа во всех подпапках считаются</source>
+        <translation>Counting the files of the chosen type in every subfolder</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папок: %1</source>
+        <translation>Folders that could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Число файлов выбранного типа во всех подпапках: %1, папок: %2</source>
+        <translation>Files of the chosen type in every subfolder: %1, folders: %2</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,14 @@
             <numerusform>%n файлов</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 в %n папках</source>
+        <translation>
+            <numerusform>%1 в %n папке</numerusform>
+            <numerusform>%1 в %n папках</numerusform>
+            <numerusform>%1 в %n папках</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PreviewDialog</name>
@@ -89,6 +97,10 @@
         <source>Только номер: из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла. Где имя остаётся или меняется не так, как обычно, столбец «Что будет» говорит почему.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Просмотр: %1 с подпапками</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -138,6 +150,14 @@
     </message>
     <message>
         <source>имя остаётся: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>папку не удалось прочитать: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>папка: будут переименованы %1 из %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -252,6 +272,22 @@
     </message>
     <message>
         <source>Не дошла очередь: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Пройдено папок: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименовано: %1, уже чистых: %2, не переименовано: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не зайдено в папки других томов и уже пройденные: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папки: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -412,6 +448,38 @@
     </message>
     <message>
         <source>Из каждого имени уходит лишь номер дорожки, узнанный по именам всей папки; где папка оставляет сомнение, читаются теги файла</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>с подпапками</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Считать и переименовывать файлы и во всех подпапках открытой папки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>С подпапками</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы выбранного типа считаются и переименовываются во всей папке с её подпапками; скрытые папки, ссылки и другие тома не затрагиваются</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>считаю…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Файлы выбранного типа во всех подпапках считаются</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать папок: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Число файлов выбранного типа во всех подпапках: %1, папок: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -89,6 +89,10 @@ private slots:
         row("type list", "ComboBox1", QAccessible::ComboBox,
             QStringLiteral("mp3, формат файлов, Какие файлы считать и переименовывать: mp3, ogg, "
                            "wav, все аудио или все файлы"));
+        row("subfolders box", "CheckBox3", QAccessible::CheckBox,
+            QStringLiteral("С подпапками, формат файлов, Файлы выбранного типа считаются и "
+                           "переименовываются во всей папке с её подпапками; скрытые папки, "
+                           "ссылки и другие тома не затрагиваются"));
         row("type group", "GroupBox2", QAccessible::Grouping, QStringLiteral("формат файлов"));
         row("%20 option", "CheckBox1", QAccessible::CheckBox,
             QStringLiteral("Заменять %20 пробелом, отчистить от символов, Каждое %20 в имени "
