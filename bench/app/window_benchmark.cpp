@@ -2,7 +2,9 @@
 // pressed, the journal written, the run on its own thread while the bar repaints, the list
 // and count read again, the closing box built) next to the core run alone, without a journal,
 // over an identical directory; and the window's preview of such a directory (from the button to
-// the dialog shown and scrolled to its end) next to the core's dry run of it, in the same process.
+// the dialog shown and scrolled to its end) next to the core's dry run of it, in the same process;
+// and the window's count of a tree of 100,000 mp3 files in 5,000 folders ("с подпапками" ticked,
+// until the number is shown) next to the core's count of it.
 //
 // Run: build/<dir>/bench/app/kestrava_window_bench [--benchmark_repetitions=3]
 // Trees are made under $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards; making
@@ -12,9 +14,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -35,6 +39,8 @@
 #include "memory_file_system.h"
 #include "preview_dialog.h"
 #include "preview_model.h"
+#include "tree_counter.h"
+#include "tree_run.h"
 
 namespace {
 
@@ -238,6 +244,67 @@ void BM_WindowRun(benchmark::State& state) {
     state.counters["gui_stall_ms"] = static_cast<double>(guiStallMs);
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+constexpr int kLibraryFolders = 5'000;
+
+// kLibraryFolders folders of kFiles / kLibraryFolders mp3 files each, made once: counting
+// changes nothing.
+const kestrava::bench::BenchTree& Library() {
+    static const kestrava::bench::BenchTree library(
+        "library", kLibraryFolders, [](int i) { return "Album " + std::to_string(i); },
+        kestrava::bench::Made::Directories);
+    static const bool filled = [] {
+        for (int folder = 0; folder < kLibraryFolders; ++folder) {
+            const std::string path = library.path() + "/Album " + std::to_string(folder) + "/";
+            for (int file = 0; file < kFiles / kLibraryFolders; ++file) {
+                const std::string name = path + kestrava::bench::NumberedTitle(file, "mp3");
+                const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0) {
+                    std::perror(name.c_str());
+                    std::exit(1);
+                }
+                ::close(fd);
+            }
+        }
+        return true;
+    }();
+    (void)filled;
+    return library;
+}
+
+void BM_CoreTreeCount(benchmark::State& state) {
+    const std::string root = kestrava::DirectoryPath(Library().path());
+    kestrava::TreeCount count;
+    for (auto _ : state) {
+        count = kestrava::CountTree(kestrava::SystemFileSystem(), root,
+                                    kestrava::MasksOf(kestrava::FileType::Mp3));
+    }
+    state.counters["entries"] = static_cast<double>(count.entries);
+    state.counters["folders"] = static_cast<double>(count.folders);
+}
+BENCHMARK(BM_CoreTreeCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// From ticking the box to the number shown; the count runs on another thread meanwhile.
+void BM_WindowTreeCount(benchmark::State& state) {
+    TForm1 form(nullptr, QByteArray::fromStdString(Library().path()));
+    form.show();
+    QCoreApplication::processEvents();
+    auto* counter = form.findChild<TreeCounter*>();
+    QString shown;
+    for (auto _ : state) {
+        QEventLoop counted;
+        QObject::connect(counter, &TreeCounter::counted, &counted, &QEventLoop::quit);
+        form.CheckBox3->setChecked(true);
+        counted.exec();
+        state.PauseTiming();
+        shown = form.Label2->text();
+        form.CheckBox3->setChecked(false);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(shown.toStdString());
+}
+BENCHMARK(BM_WindowTreeCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
