@@ -1,8 +1,8 @@
 // Renders the window, opened on a small folder of tracks, its preview, the window while a run
 // works, and the closing boxes of a run with a refused rename and of a stopped run, then the
 // window opened on a folder named on its command line and the box for a folder that is missing,
-// and the window and its preview in album mode, to PNG files in the build directory so a person can
-// look at them.
+// the window and its preview in album mode, and the window, the preview and the closing box over a
+// tree ("с подпапками"), to PNG files in the build directory so a person can look at them.
 #include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "Unit1.h"
 #include "directory_list.h"
+#include "forwarding_file_system.h"
 #include "gated_file_system.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
@@ -128,6 +131,52 @@ private slots:
                 form,
                 QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-album%1.png").arg(suffix)));
         }
+        QVERIFY(::chdir("/") == 0);
+    }
+
+    // "с подпапками" ticked over a small library with a folder that cannot be read.
+    void renderTree() {
+        kestrava::testing::TempDirectory directory;
+        for (const char* name :
+             {"Artist", "Artist/Album", "Artist/Album/CD1", "Artist/Album/CD2", "Locked"}) {
+            directory.AddDirectory(name);
+        }
+        for (const char* name :
+             {"01 - Intro.mp3", "Artist/Album/CD1/01 - Morning.mp3",
+              "Artist/Album/CD1/02 - Rain.mp3", "Artist/Album/CD2/01 - Morning.mp3",
+              "Artist/Album/CD2/Morning.mp3", "Artist/Album/CD2/03 - Snow.mp3",
+              "Locked/01 a.mp3"}) {
+            directory.AddFile(name);
+        }
+        // Root reads everything: "Locked" is kept shut by the file system the window reads.
+        class Locked : public kestrava::testing::ForwardingFileSystem {
+            int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+                return std::string_view(name) == "Locked"
+                           ? EACCES
+                           : ForwardingFileSystem::OpenSubdirectory(handle, name, subdirectory);
+            }
+        } locked;
+        kestrava::testing::OpenWindow window(directory.path());
+        TForm1& form = window.form;
+        form.SetFileSystem(locked);
+        form.CheckBox3->setChecked(true);
+        QTRY_VERIFY(form.Button1->isEnabled());
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-tree.png")));
+        QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-tree.png")));
+
+        bool saved = false;
+        form.SetBoxPresenter([&saved](QMessageBox& box) {
+            box.show();
+            if (QTest::qWaitForWindowExposed(&box)) {
+                saved = box.grab().save(
+                    QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-tree.png"));
+            }
+        });
+        QSignalSpy finished(&form, &TForm1::runFinished);
+        form.Button1->click();
+        QVERIFY(finished.wait());
+        QVERIFY(saved);
         QVERIFY(::chdir("/") == 0);
     }
 
