@@ -58,6 +58,14 @@ bool IsProblem(kestrava::UndoOutcome outcome) {
            outcome == kestrava::UndoOutcome::PlaceholderNotRemoved;
 }
 
+// A name as the journal's folder shows it: below the run's directory, by its path there.
+QString NameIn(const kestrava::UndoReport& report, const kestrava::UndoResult& result,
+               const std::string& name) {
+    const std::string folder =
+        report.journal != nullptr ? report.journal->PathOf(result.entry->folder) : std::string();
+    return Decoded(folder.empty() ? name : folder + '/' + name);
+}
+
 // Each name not put back, and each empty placeholder of the run still there, and why.
 QString ProblemLines(const kestrava::UndoReport& report) {
     QStringList lines;
@@ -66,15 +74,15 @@ QString ProblemLines(const kestrava::UndoReport& report) {
         if (!IsProblem(result.outcome) || ++problems > kMostDetailLines) {
             continue;
         }
+        const QString newName = NameIn(report, result, result.entry->newName);
         if (result.outcome == kestrava::UndoOutcome::PlaceholderNotRemoved) {
             lines << UndoMessage::tr(
                          "%1: пустую заглушку, оставленную переименованием, убрать "
                          "не удалось (%2)")
-                         .arg(Decoded(result.entry->newName), SystemErrorText(result.error));
+                         .arg(newName, SystemErrorText(result.error));
         } else {
             lines << QStringLiteral("%1 → %2: %3")
-                         .arg(Decoded(result.entry->newName), Decoded(result.entry->oldName),
-                              ReasonText(result));
+                         .arg(newName, Decoded(result.entry->oldName), ReasonText(result));
         }
     }
     if (problems > kMostDetailLines) {

@@ -249,26 +249,9 @@ constexpr int kLibraryFolders = 5'000;
 
 // kLibraryFolders folders of kFiles / kLibraryFolders mp3 files each, made once: counting
 // changes nothing.
-const kestrava::bench::BenchTree& Library() {
-    static const kestrava::bench::BenchTree library(
-        "library", kLibraryFolders, [](int i) { return "Album " + std::to_string(i); },
-        kestrava::bench::Made::Directories);
-    static const bool filled = [] {
-        for (int folder = 0; folder < kLibraryFolders; ++folder) {
-            const std::string path = library.path() + "/Album " + std::to_string(folder) + "/";
-            for (int file = 0; file < kFiles / kLibraryFolders; ++file) {
-                const std::string name = path + kestrava::bench::NumberedTitle(file, "mp3");
-                const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-                if (fd < 0) {
-                    std::perror(name.c_str());
-                    std::exit(1);
-                }
-                ::close(fd);
-            }
-        }
-        return true;
-    }();
-    (void)filled;
+const kestrava::bench::BenchLibrary& Library() {
+    static const kestrava::bench::BenchLibrary library("library", kLibraryFolders,
+                                                       kFiles / kLibraryFolders);
     return library;
 }
 

@@ -5,8 +5,6 @@
 // $KESTRAVA_BENCH_DIR (default /var/tmp) and removed afterwards.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -61,24 +59,9 @@ BENCHMARK(BM_CountMatchingFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond
 constexpr int kFolders = 5'000;
 
 // 5,000 album folders of 20 files each.
-const kestrava::bench::BenchTree& Library() {
-    static const kestrava::bench::BenchTree tree(
-        "count-tree", kFolders, [](int i) { return "Album " + std::to_string(i); },
-        kestrava::bench::Made::Directories);
-    static const bool filled = [] {
-        for (int folder = 0; folder < kFolders; ++folder) {
-            const std::string path = tree.path() + "/Album " + std::to_string(folder);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            for (int i = 0; i < kEntries / kFolders; ++i) {
-                const std::string name = kestrava::bench::NumberedTitle(i, "mp3");
-                ::close(::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-            }
-            ::close(fd);
-        }
-        return true;
-    }();
-    (void)filled;
-    return tree;
+const kestrava::bench::BenchLibrary& Library() {
+    static const kestrava::bench::BenchLibrary library("count-tree", kFolders, kEntries / kFolders);
+    return library;
 }
 
 void BM_CountTree(benchmark::State& state) {

@@ -49,6 +49,26 @@ BenchTree::~BenchTree() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+BenchLibrary::BenchLibrary(const char* label, int folders, int filesPerFolder)
+    : BenchTree(
+          label, folders, [](int i) { return "Album " + std::to_string(i); }, Made::Directories) {
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::string path = this->path() + "/Album " + std::to_string(folder);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < filesPerFolder; ++i) {
+            const std::string name = NumberedTitle(i, "mp3");
+            const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (file < 0) {
+                std::perror((path + "/" + name).c_str());
+                std::exit(1);
+            }
+            ::close(file);
+        }
+        ::close(fd);
+    }
+    ::sync();
+}
+
 std::string NumberedTitle(int index, const char* extension) {
     char name[64];
     std::snprintf(name, sizeof name, "%05d - Title %05d.%s", index, index, extension);

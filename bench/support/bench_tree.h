@@ -34,6 +34,13 @@ private:
     std::size_t nameBytes_ = 0;
 };
 
+// `folders` album folders ("Album 0", "Album 1", ...) of `filesPerFolder` empty mp3 files each:
+// a music library as a tree.
+class BenchLibrary : public BenchTree {
+public:
+    BenchLibrary(const char* label, int folders, int filesPerFolder);
+};
+
 // "00042 - Title 00042.mp3" and the like: `extensions` cycles over the entries.
 std::string NumberedTitle(int index, const char* extension);
 

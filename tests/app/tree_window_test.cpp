@@ -226,13 +226,21 @@ private slots:
                  QStringLiteral("Готово!!!\nПройдено папок: 4.\n"
                                 "Переименовано: 3, уже чистых: 1, не переименовано: 0."));
         QCOMPARE(window.boxes[0].buttons, QStringList({"OK", "Вернуть имена"}));
-        QCOMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
+        QTRY_COMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
 
+        // One old name taken meanwhile: the undo names that entry by its path in the tree.
+        top.AddFile("Artist/Album/CD1/03 - Deep.mp3");
         window.answers = {QStringLiteral("Вернуть имена")};
         window.form.UndoLastRun();
-        QCOMPARE(Listed(TreeOf(top)), Listed(kLibraryBefore));
+        Names undone = kLibraryBefore;
+        undone.insert("Artist/Album/CD1/Deep.mp3");
+        QCOMPARE(Listed(TreeOf(top)), Listed(undone));
         QCOMPARE(window.boxes.size(), std::size_t{3});
-        QCOMPARE(window.boxes[2].text, QStringLiteral("Имена возвращены: 3 файла."));
+        QCOMPARE(window.boxes[2].text,
+                 QStringLiteral("Имена возвращены: 2 файла.\nНе удалось вернуть: 1 файл."));
+        QCOMPARE(window.boxes[2].details,
+                 QStringLiteral("Artist/Album/CD1/Deep.mp3 → 03 - Deep.mp3: прежнее имя уже "
+                                "носит другой файл"));
     }
 
     // A stop in the middle of the tree ends the run after the entry at hand: the folders after
