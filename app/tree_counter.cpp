@@ -1,43 +1,47 @@
 #include "tree_counter.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
-namespace {
-
-using CountWatcher = QFutureWatcher<kestrava::TreeCount>;
-
-}  // namespace
-
 TreeCounter::~TreeCounter() {
-    Drop();
-    // A watcher stays a child of this object until its count has ended.
-    for (CountWatcher* watcher : findChildren<CountWatcher*>()) {
-        watcher->waitForFinished();
+    for (Count& count : counts_) {
+        count.stop = true;
+    }
+    for (Count& count : counts_) {
+        count.thread.join();
     }
 }
 
 void TreeCounter::Start(kestrava::FileSystem& fs, std::string root,
                         std::span<const std::string_view> masks) {
     Drop();
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    stop_ = stop;
-    auto* watcher = new CountWatcher(this);
-    connect(watcher, &CountWatcher::finished, this, [this, watcher, stop] {
-        watcher->deleteLater();
-        if (stop_ == stop) {
-            stop_.reset();
-            emit counted(watcher->result());
-        }
+    Count& count = counts_.emplace_back();
+    current_ = &count;
+    count.thread = std::thread([this, &count, &fs, root = std::move(root), masks] {
+        count.result = kestrava::CountTree(fs, root, masks, [&count] { return count.stop.load(); });
+        count.done = true;
+        // Handled on the window's thread; this object outlives the thread (its destructor joins).
+        QMetaObject::invokeMethod(this, &TreeCounter::Collect, Qt::QueuedConnection);
     });
-    watcher->setFuture(QtConcurrent::run([&fs, root = std::move(root), masks, stop] {
-        return kestrava::CountTree(fs, root, masks, [&stop] { return stop->load(); });
-    }));
 }
 
 void TreeCounter::Drop() {
-    if (stop_ != nullptr) {
-        stop_->store(true);
-        stop_.reset();
+    if (current_ != nullptr) {
+        current_->stop = true;
+        current_ = nullptr;
+    }
+}
+
+void TreeCounter::Collect() {
+    for (auto count = counts_.begin(); count != counts_.end();) {
+        if (!count->done) {
+            ++count;
+            continue;
+        }
+        count->thread.join();
+        const bool current = &*count == current_;
+        const kestrava::TreeCount result = count->result;
+        count = counts_.erase(count);
+        if (current) {
+            current_ = nullptr;
+            emit counted(result);
+        }
     }
 }

@@ -1,14 +1,19 @@
 // The count of a folder and every folder below it, made on another thread: a large library
 // takes a while to walk, and the window answers meanwhile. A count asked for anew drops the one
 // under way, which stops before its next folder.
+//
+// Each count has a thread of its own, joined once done (as the background run's is), so that
+// every hand-over between the threads is one ThreadSanitizer sees; Qt's pooled threads hand
+// their work over inside Qt, where it cannot.
 #pragma once
 
 #include <QObject>
 #include <atomic>
-#include <memory>
+#include <list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "file_system.h"
 #include "tree_run.h"
@@ -28,12 +33,22 @@ public:
     void Start(kestrava::FileSystem& fs, std::string root, std::span<const std::string_view> masks);
     // Drops the count under way, if any: its number is never told.
     void Drop();
-    bool counting() const { return stop_ != nullptr; }
+    bool counting() const { return current_ != nullptr; }
 
 signals:
     void counted(const kestrava::TreeCount& count);
 
 private:
-    // The stop of the count under way; null when none is.
-    std::shared_ptr<std::atomic<bool>> stop_;
+    struct Count {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        kestrava::TreeCount result;  // once done
+        std::thread thread;
+    };
+
+    // Joins the counts that are done, and tells the number of the one under way.
+    void Collect();
+
+    std::list<Count> counts_;  // the one under way, and dropped ones still at work
+    Count* current_ = nullptr;
 };
