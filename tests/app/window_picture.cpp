@@ -42,6 +42,17 @@ bool SavePreview(TForm1& form, const QString& path) {
     return saved;
 }
 
+// Shows each box the window opens and saves it to `path` (as it reads when the box comes);
+// `saved` tells whether it was.
+void SaveBoxes(TForm1& form, const QString& path, bool& saved) {
+    form.SetBoxPresenter([&path, &saved](QMessageBox& box) {
+        box.show();
+        if (QTest::qWaitForWindowExposed(&box)) {
+            saved = box.grab().save(path);
+        }
+    });
+}
+
 }  // namespace
 
 class WindowPicture : public QObject {
@@ -80,12 +91,7 @@ private slots:
 
         QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");
         bool saved = false;
-        form.SetBoxPresenter([&](QMessageBox& box) {
-            box.show();
-            if (QTest::qWaitForWindowExposed(&box)) {
-                saved = box.grab().save(boxPicture);
-            }
-        });
+        SaveBoxes(form, boxPicture, saved);
         QSignalSpy finished(&form, &TForm1::runFinished);
         form.Button1->click();
         QVERIFY(finished.wait());
@@ -165,14 +171,10 @@ private slots:
         QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-tree.png")));
         QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-tree.png")));
 
+        const QString boxPicture =
+            QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-tree.png");
         bool saved = false;
-        form.SetBoxPresenter([&saved](QMessageBox& box) {
-            box.show();
-            if (QTest::qWaitForWindowExposed(&box)) {
-                saved = box.grab().save(
-                    QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-tree.png"));
-            }
-        });
+        SaveBoxes(form, boxPicture, saved);
         QSignalSpy finished(&form, &TForm1::runFinished);
         form.Button1->click();
         QVERIFY(finished.wait());
@@ -194,14 +196,10 @@ private slots:
 
         QVERIFY(::chdir(directory.path().c_str()) == 0);
         TForm1 missing(nullptr, "Альбомы");
+        const QString boxPicture =
+            QStringLiteral(KESTRAVA_PICTURES "/kestrava-folder-missing-box.png");
         bool saved = false;
-        missing.SetBoxPresenter([&saved](QMessageBox& box) {
-            box.show();
-            if (QTest::qWaitForWindowExposed(&box)) {
-                saved = box.grab().save(
-                    QStringLiteral(KESTRAVA_PICTURES "/kestrava-folder-missing-box.png"));
-            }
-        });
+        SaveBoxes(missing, boxPicture, saved);
         missing.show();
         QTRY_VERIFY(saved);
         QVERIFY(::chdir("/") == 0);
