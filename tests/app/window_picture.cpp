@@ -53,6 +53,17 @@ void SaveBoxes(TForm1& form, const QString& path, bool& saved) {
     });
 }
 
+// Starts a run with the start button and saves its closing box to `path`; whether it was saved.
+bool SaveClosingBox(TForm1& form, const QString& path) {
+    bool saved = false;
+    SaveBoxes(form, path, saved);
+    QSignalSpy finished(&form, &TForm1::runFinished);
+    form.Button1->click();
+    const bool ended = finished.wait();
+    form.SetBoxPresenter([](QMessageBox&) {});
+    return ended && saved;
+}
+
 }  // namespace
 
 class WindowPicture : public QObject {
@@ -89,13 +100,8 @@ private slots:
 
         QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview.png")));
 
-        QString boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png");
-        bool saved = false;
-        SaveBoxes(form, boxPicture, saved);
-        QSignalSpy finished(&form, &TForm1::runFinished);
-        form.Button1->click();
-        QVERIFY(finished.wait());
-        QVERIFY(saved);
+        QVERIFY(
+            SaveClosingBox(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box.png")));
 
         // A run held in its second entry, as on a slow drive, then stopped.
         for (const char* name : {"05 - Rain.mp3", "06 - Snow.mp3", "07 - Wind.mp3"}) {
@@ -103,13 +109,16 @@ private slots:
         }
         GatedFileSystem slow;
         form.SetFileSystem(slow);
+        const QString boxPicture =
+            QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-stopped.png");
+        bool saved = false;
+        SaveBoxes(form, boxPicture, saved);
+        QSignalSpy finished(&form, &TForm1::runFinished);
         slow.Allow(1);
         form.Button1->click();
         QTRY_COMPARE(slow.asked(), 2);
         QTest::qWait(100);  // the bar's next repaint
         QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-running.png")));
-        boxPicture = QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-stopped.png");
-        saved = false;
         form.Button1->click();
         slow.Allow(1);
         QVERIFY(finished.wait());
@@ -171,14 +180,8 @@ private slots:
         QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-tree.png")));
         QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-tree.png")));
 
-        const QString boxPicture =
-            QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-tree.png");
-        bool saved = false;
-        SaveBoxes(form, boxPicture, saved);
-        QSignalSpy finished(&form, &TForm1::runFinished);
-        form.Button1->click();
-        QVERIFY(finished.wait());
-        QVERIFY(saved);
+        QVERIFY(SaveClosingBox(form,
+                               QStringLiteral(KESTRAVA_PICTURES "/kestrava-closing-box-tree.png")));
         QVERIFY(::chdir("/") == 0);
     }
 
