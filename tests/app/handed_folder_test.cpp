@@ -229,10 +229,10 @@ private slots:
         GatedFileSystem slow;
         window.form.SetFileSystem(slow);
         window.form.Button1->click();
-        QTRY_COMPARE(slow.asked(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.asked(), 1, kPatienceMs);
         QVERIFY(!window.Drop({music.Url("Album")}));
         slow.Allow(2);
-        QTRY_VERIFY(!window.form.running());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.form.running(), kPatienceMs);
         QCOMPARE(window.Directory(), music.Path());
     }
 

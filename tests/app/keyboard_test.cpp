@@ -90,7 +90,7 @@ private slots:
         directory.AddFile("01 - Intro.mp3");
         KeyboardWindow window(directory.path());
         TForm1& form = window.form;
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         const QList<QWidget*> expected{form.DriveComboBox1, form.DirectoryListBox1, form.Button1,
                                        form.ComboBox1,      form.CheckBox3,         form.CheckBox1,
                                        form.CheckBox2,      form.Button2,           form.Label1};
@@ -129,7 +129,7 @@ private slots:
         directory.AddFile("Album/notes.txt");
         KeyboardWindow window(directory.path());
         TForm1& form = window.form;
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         QVERIFY2(!form.Button1->isEnabled(), "no mp3 here: nothing to start");
 
         Press(Qt::Key_Tab);
@@ -148,13 +148,13 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
         Press(Qt::Key_Down, Qt::AltModifier);
         QAbstractItemView* types = form.ComboBox1->view();
-        QTRY_VERIFY(types->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(types->isVisible(), kPatienceMs);
         QCOMPARE(QApplication::focusWidget(), types);
         for (int step = 0; step < 3; ++step) {
             Press(Qt::Key_Down);
         }
         Press(Qt::Key_Return);
-        QTRY_VERIFY(!types->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!types->isVisible(), kPatienceMs);
         QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("все аудио"));
         QCOMPARE(form.Label2->text(), QStringLiteral("2 файла"));
 
@@ -176,7 +176,8 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), form.Button1);
         Press(Qt::Key_Space);
-        QTRY_COMPARE(window.texts, QStringList{QStringLiteral("Готово!!!")});
+        QTRY_COMPARE_WITH_TIMEOUT(window.texts, QStringList{QStringLiteral("Готово!!!")},
+                                  kPatienceMs);
         QCOMPARE(window.closedByKey, 1);
         QStringList names =
             QDir(QString::fromStdString(directory.PathOf("Album"))).entryList(QDir::Files);
@@ -187,11 +188,11 @@ private slots:
         // With no window manager here, the window is given the activation back by hand.
         QCOMPARE(form.focusWidget(), form.Button1);
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         QCOMPARE(QApplication::focusWidget(), form.Button1);
         window.answer = Qt::Key_Escape;
         Press(Qt::Key_Space);
-        QTRY_COMPARE(window.texts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window.texts.size(), 2, kPatienceMs);
         QCOMPARE(window.closedByKey, 2);
     }
 
@@ -200,7 +201,7 @@ private slots:
         TempDirectory directory;
         KeyboardWindow window(directory.path());
         TForm1& form = window.form;
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         Press(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), form.Label1);
         UrlCatcher catcher;

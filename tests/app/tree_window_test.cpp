@@ -81,7 +81,7 @@ const Names kLibraryAfter{".hidden",
 // Ticks "с подпапками" and waits for the tree's count.
 void CountWholeTree(OpenWindow& window) {
     window.form.CheckBox3->setChecked(true);
-    QTRY_VERIFY(!window.Count().startsWith(QStringLiteral("считаю")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Count().startsWith(QStringLiteral("считаю")), kPatienceMs);
 }
 
 // The real file system, whose listings off the window's thread wait until let through: a
@@ -173,7 +173,8 @@ private slots:
         QCOMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
         QVERIFY(window.form.Button1->isEnabled());
         window.ChooseType("ogg");
-        QTRY_COMPARE(window.Count(), QStringLiteral("0 файлов в 4 папках"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("0 файлов в 4 папках"),
+                                  kPatienceMs);
         QVERIFY(!window.form.Button1->isEnabled());
         window.form.CheckBox3->setChecked(false);
         QCOMPARE(window.Count(), QStringLiteral("0 файлов"));
@@ -189,7 +190,7 @@ private slots:
         OpenWindow window(top.path());
         window.form.SetFileSystem(fs);
         window.form.CheckBox3->setChecked(true);
-        QTRY_VERIFY(fs.waiting());
+        QTRY_VERIFY_WITH_TIMEOUT(fs.waiting(), kPatienceMs);
 
         QCOMPARE(window.Count(), QStringLiteral("считаю…"));
         QVERIFY(!window.form.Button1->isEnabled());
@@ -201,7 +202,7 @@ private slots:
         // Another type: the held count is dropped, and stops at its next folder once let go.
         window.form.SetFileSystem(kestrava::SystemFileSystem());
         window.ChooseType("ogg");
-        QTRY_COMPARE(window.Count(), QStringLiteral("1 файл в 4 папках"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("1 файл в 4 папках"), kPatienceMs);
         fs.Release();
         QTest::qWait(200);
         QCOMPARE(window.Count(), QStringLiteral("1 файл в 4 папках"));
@@ -226,7 +227,8 @@ private slots:
                  QStringLiteral("Готово!!!\nПройдено папок: 4.\n"
                                 "Переименовано: 3, уже чистых: 1, не переименовано: 0."));
         QCOMPARE(window.boxes[0].buttons, QStringList({"OK", "Вернуть имена"}));
-        QTRY_COMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("4 файла в 4 папках"),
+                                  kPatienceMs);
 
         // One old name taken meanwhile: the undo names that entry by its path in the tree.
         top.AddFile("Artist/Album/CD1/03 - Deep.mp3");
@@ -261,11 +263,11 @@ private slots:
         QSignalSpy finished(&window.form, &TForm1::runFinished);
         fs.Allow(2);
         QTest::mouseClick(window.form.Button1, Qt::LeftButton);
-        QTRY_COMPARE(fs.asked(), 3);  // B's first entry waits
+        QTRY_COMPARE_WITH_TIMEOUT(fs.asked(), 3, kPatienceMs);  // B's first entry waits
         QVERIFY(!window.form.CheckBox3->isEnabled());
         QTest::mouseClick(window.form.Button1, Qt::LeftButton);
         fs.Allow(1);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(kPatienceMs));
 
         QCOMPARE(Listed(TreeOf(top)), Listed(Names{"A", "A/a.mp3", "A/b.mp3", "B", "B/c.mp3",
                                                    "B/02 d.mp3", "C", "C/01 e.mp3"}));

@@ -55,7 +55,7 @@ private:
 
 void PressCtrlZ(OpenWindow& window) {
     window.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    QVERIFY(QTest::qWaitForWindowActive(&window.form, kPatienceMs));
     QTest::keyClick(&window.form, Qt::Key_Z, Qt::ControlModifier);
 }
 

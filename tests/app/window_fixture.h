@@ -21,6 +21,10 @@
 #include "Unit1.h"
 #include "directory_list.h"
 
+// How long a test waits for what another thread or the event loop brings: Qt's 5 s is too short
+// on a machine busy with sanitizer builds. A wait, not a speed limit: it ends as soon as it holds.
+inline constexpr int kPatienceMs = 60'000;
+
 namespace kestrava::testing {
 
 // What a box showed, and which of its buttons the test pressed.

@@ -59,7 +59,7 @@ bool SaveClosingBox(TForm1& form, const QString& path) {
     SaveBoxes(form, path, saved);
     QSignalSpy finished(&form, &TForm1::runFinished);
     form.Button1->click();
-    const bool ended = finished.wait();
+    const bool ended = finished.wait(kPatienceMs);
     form.SetBoxPresenter([](QMessageBox&) {});
     return ended && saved;
 }
@@ -92,7 +92,7 @@ private slots:
 
         // Where Tab has gone shows on the link too, which a label would not draw by itself.
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         QTest::keyClick(form.focusWidget(), Qt::Key_Backtab);
         QVERIFY(form.Label1->hasFocus());
         QVERIFY(
@@ -116,12 +116,12 @@ private slots:
         QSignalSpy finished(&form, &TForm1::runFinished);
         slow.Allow(1);
         form.Button1->click();
-        QTRY_COMPARE(slow.asked(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.asked(), 2, kPatienceMs);
         QTest::qWait(100);  // the bar's next repaint
         QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-running.png")));
         form.Button1->click();
         slow.Allow(1);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(kPatienceMs));
         QVERIFY(saved);
         QVERIFY(::chdir("/") == 0);
     }
@@ -175,7 +175,7 @@ private slots:
         TForm1& form = window.form;
         form.SetFileSystem(locked);
         form.CheckBox3->setChecked(true);
-        QTRY_VERIFY(form.Button1->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), kPatienceMs);
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.grab().save(QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-tree.png")));
         QVERIFY(SavePreview(form, QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-tree.png")));
@@ -204,7 +204,7 @@ private slots:
         bool saved = false;
         SaveBoxes(missing, boxPicture, saved);
         missing.show();
-        QTRY_VERIFY(saved);
+        QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
         QVERIFY(::chdir("/") == 0);
     }
 };

@@ -201,7 +201,7 @@ private slots:
         OpenWindow window(directory.path());
         const DirectoryList* list = window.form.DirectoryListBox1;
         const int first = list->CurrentDirectoryRow() + 1;
-        QTRY_VERIFY(!list->sorting());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->sorting(), kPatienceMs);
         QCOMPARE(list->count(), first + artists);
         for (int i = 1; i <= artists; ++i) {
             const QString expected =
@@ -250,7 +250,7 @@ private slots:
         window.form.DriveComboBox1->hidePopup();
         QCOMPARE(window.Directory(), Bytes(directory.path()));
         QCOMPARE(window.Count(), QStringLiteral("1 файл"));
-        QTRY_COMPARE(window.boxes.size(), std::size_t{1});
+        QTRY_COMPARE_WITH_TIMEOUT(window.boxes.size(), std::size_t{1}, kPatienceMs);
         QCOMPARE(window.boxes.front().icon, QMessageBox::Warning);
         QCOMPARE(window.boxes.front().text,
                  QStringLiteral("Папки %1 больше нет (или её диск отключён). Открыта ближайшая "
@@ -465,7 +465,7 @@ private slots:
         QSignalSpy finished(&form, &TForm1::runFinished);
         fs.Allow(stopAt - 1);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_COMPARE(fs.asked(), stopAt);
+        QTRY_COMPARE_WITH_TIMEOUT(fs.asked(), stopAt, kPatienceMs);
 
         // The window is alive while the run waits: its controls take no input but Stop's.
         QVERIFY(form.running());
@@ -482,7 +482,7 @@ private slots:
         }
         QVERIFY(!form.Button1->isEnabled());
         fs.Allow(1);  // the entry at hand goes through
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(kPatienceMs));
 
         QCOMPARE(fs.asked(), stopAt);
         QVERIFY(!form.running());
@@ -522,7 +522,7 @@ private slots:
         TForm1& form = window.form;
         QSignalSpy finished(&form, &TForm1::runFinished);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_COMPARE(fs.asked(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fs.asked(), 1, kPatienceMs);
 
         window.answers = {QStringLiteral("Нет")};
         QVERIFY(!form.close());
@@ -532,14 +532,14 @@ private slots:
             QStringLiteral("Переименование ещё идёт. Остановить его и закрыть окно?")));
         QVERIFY(form.isVisible());
         fs.Allow(1);
-        QTRY_COMPARE(fs.asked(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(fs.asked(), 2, kPatienceMs);
         QVERIFY(form.running());
 
         window.answers = {QStringLiteral("Да")};
         QVERIFY(!form.close());
         QCOMPARE(window.boxes.size(), std::size_t{2});
         fs.Allow(1);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(kPatienceMs));
         QCOMPARE(fs.asked(), 2);
         QVERIFY(!form.isVisible());
         QCOMPARE(window.boxes.size(), std::size_t{3});
