@@ -222,12 +222,20 @@ private slots:
             directory.AddDirectory("Album " + std::to_string(i));
         }
         directory.AddDirectory("Album 7/CD1");
+        // The pool's one thread is held, so the sort waits until the list has moved on however
+        // fast this machine sorts.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        pool->reserveThread();
         OpenWindow window(directory.path());
         DirectoryList* list = window.form.DirectoryListBox1;
         QVERIFY(list->sorting());
         QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
         list->SetDirectory(Bytes(directory.PathOf("Album 7")));
-        QThreadPool::globalInstance()->waitForDone();
+        pool->releaseThread();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
         QCoreApplication::processEvents();
         QVERIFY(!list->sorting());
         QCOMPARE(list->count(), list->CurrentDirectoryRow() + 2);
