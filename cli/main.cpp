@@ -14,6 +14,7 @@
 
 #include "batch_rename.h"
 #include "directory_search.h"
+#include "failure.h"
 #include "journal.h"
 #include "journaling_observer.h"
 #include "memory_file_system.h"
@@ -27,15 +28,6 @@
 
 namespace kestrava::cli {
 namespace {
-
-// "kestrava-cli: cannot open directory 'music': Permission denied" on stderr, after what
-// stdout already holds.
-int Fail(int status, const char* what, std::string_view path, const std::string& reason) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kestrava-cli: %s %s: %s\n", what, QuotedForTerminal(path).c_str(),
-                 reason.c_str());
-    return status;
-}
 
 // Progress on the terminal, when there is one to draw on.
 class TerminalProgress final : public RunObserver {
@@ -64,10 +56,6 @@ std::unique_ptr<ProgressBar> ProgressBarFor(const Options& options) {
     return std::make_unique<ProgressBar>(stderr);
 }
 
-std::vector<std::string_view> MaskViews(const Options& options) {
-    return {options.masks.begin(), options.masks.end()};
-}
-
 // The journal names the directory by its absolute path, so that undo finds it from anywhere.
 int AbsolutePath(const std::string& path, std::string& absolute) {
     char* resolved = ::realpath(path.c_str(), nullptr);
@@ -92,8 +80,7 @@ int RunCount(const Options& options) {
 
 int RunRename(const Options& options) {
     const std::vector<std::string_view> masks = MaskViews(options);
-    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags,
-                            options.album};
+    const OutputStyle style = RunStyle(options);
     std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
 
     std::string directory = options.directory;
@@ -142,9 +129,7 @@ int RunRename(const Options& options) {
 
     PrintRunReport(stdout, report, style);
     if (observer.journalError() != 0) {
-        return Fail(kExitNotRenamed, "cannot write journal", options.journalPath,
-                    std::string(std::strerror(observer.journalError())) +
-                        "; the entries it could not record were not renamed");
+        return FailJournalWrite(options.journalPath, observer.journalError());
     }
     if (report.directoryError() != 0) {
         return Fail(kExitUsage, "cannot read directory", directory,

@@ -195,4 +195,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> MaskViews(const Options& options) {
+    return {options.masks.begin(), options.masks.end()};
+}
+
 }  // namespace kestrava::cli

@@ -31,4 +31,7 @@ struct Options {
 // at once (help, version, or a usage error, which has then been reported on stderr).
 std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
+// The masks, as the core takes them; views into `options`.
+std::vector<std::string_view> MaskViews(const Options& options);
+
 }  // namespace kestrava::cli

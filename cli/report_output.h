@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "batch_rename.h"
+#include "options.h"
 #include "tree_run.h"
 #include "undo.h"
 
@@ -16,6 +17,11 @@ struct OutputStyle {
     bool usedTags = false;  // the run read tags: JSON says which tag kept digits
     bool album = false;     // the run took away only track numbers: say which, and why
 };
+
+// How a rename run's results are shown, as the options ask.
+inline OutputStyle RunStyle(const Options& options) {
+    return {options.json, options.quiet, options.dryRun, options.useTags, options.album};
+}
 
 // People: one line per entry that changes or fails, then the summary. JSON: one object per
 // entry met, then {"summary": {...}}.

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "failure.h"
 #include "journaling_observer.h"
-#include "name_escaping.h"
 #include "report_output.h"
 #include "taglib_tag_source.h"
 #include "tree_run.h"
@@ -35,21 +35,12 @@ private:
     const OutputStyle& style_;
 };
 
-// "kestrava-cli: cannot read directory 'music': Permission denied" on stderr, after stdout.
-int Fail(int status, const char* what, std::string_view path, const std::string& reason) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kestrava-cli: %s %s: %s\n", what, QuotedForTerminal(path).c_str(),
-                 reason.c_str());
-    return status;
-}
-
 }  // namespace
 
 int RunTreeRename(const Options& options, const std::string& directory, JournalWriter* journal,
                   RunObserver& progress, ProgressBar* bar) {
-    const std::vector<std::string_view> masks(options.masks.begin(), options.masks.end());
-    const OutputStyle style{options.json, options.quiet, options.dryRun, options.useTags,
-                            options.album};
+    const std::vector<std::string_view> masks = MaskViews(options);
+    const OutputStyle style = RunStyle(options);
     FolderPrinter printer(progress, style);
     JournalingObserver observer(printer, journal, options.journalPath);
 
@@ -76,15 +67,13 @@ int RunTreeRename(const Options& options, const std::string& directory, JournalW
     }
     PrintTreeSummary(stdout, report, style);
     if (observer.journalError() != 0) {
-        return Fail(kExitNotRenamed, "cannot write journal", options.journalPath,
-                    std::string(std::strerror(observer.journalError())) +
-                        "; the entries it could not record were not renamed");
+        return FailJournalWrite(options.journalPath, observer.journalError());
     }
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }
 
 int RunTreeCount(const Options& options) {
-    const std::vector<std::string_view> masks(options.masks.begin(), options.masks.end());
+    const std::vector<std::string_view> masks = MaskViews(options);
     const OutputStyle style{options.json, options.quiet, false, false};
     const TreeCount count = CountTree(SystemFileSystem(), options.directory, masks, {},
                                       [&](std::string_view path, FolderProblem problem, int error) {
