@@ -49,6 +49,10 @@ QString ReasonText(const kestrava::UndoResult& result) {
         case UndoReason::AnotherVolume:
             return UndoMessage::tr(
                 "папка теперь на другом томе, не на том, где шло переименование");
+        case UndoReason::PerhapsBothNames:
+            return UndoMessage::tr(
+                "файл, возможно, носит оба имени: переименование прервали, когда оно давало "
+                "ему новое имя вторым; новое имя оставлено");
     }
     return {};
 }
@@ -75,7 +79,13 @@ QString ProblemLines(const kestrava::UndoReport& report) {
             continue;
         }
         const QString newName = NameIn(report, result, result.entry->newName);
-        if (result.outcome == kestrava::UndoOutcome::PlaceholderNotRemoved) {
+        if (result.outcome == kestrava::UndoOutcome::PlaceholderNotRemoved &&
+            result.reason == kestrava::UndoReason::CannotTell) {
+            lines << UndoMessage::tr(
+                         "%1: переименование прервали сразу, как оно заявило здесь заглушку; "
+                         "чья эта пустая запись, сказать нельзя, она оставлена")
+                         .arg(newName);
+        } else if (result.outcome == kestrava::UndoOutcome::PlaceholderNotRemoved) {
             lines << UndoMessage::tr(
                          "%1: пустую заглушку, оставленную переименованием, убрать "
                          "не удалось (%2)")

@@ -156,6 +156,8 @@ const char* UndoReasonText(UndoReason reason) {
             return "system_error";
         case UndoReason::AnotherVolume:
             return "another_volume";
+        case UndoReason::PerhapsBothNames:
+            return "perhaps_both_names";
     }
     return "";
 }
@@ -177,6 +179,10 @@ std::string DescribeUndoReason(const UndoResult& result) {
             return std::strerror(result.error);
         case UndoReason::AnotherVolume:
             return "the folder is on another volume than the one the run renamed in";
+        case UndoReason::PerhapsBothNames:
+            return "it may bear both names: the run was cut short while giving it the new name "
+                   "as a second one, and this file system cannot tell two names of one file "
+                   "from two files; the new name was left";
     }
     return {};
 }
@@ -198,6 +204,8 @@ const char* MatchText(UndoMatch match, bool json) {
                           "one was free)";
         case UndoMatch::SecondName:
             return json ? "second_name" : " (it bore both names: the new one was removed)";
+        case UndoMatch::OldNameOnly:
+            return json ? "old_name_only" : nullptr;
     }
     return nullptr;
 }
@@ -206,15 +214,24 @@ void PrintPlaceholderResult(std::FILE* out, const UndoResult& result, const Outp
                             std::string_view folder) {
     const std::string name = PathIn(folder, result.entry->newName);
     const bool removed = result.outcome == UndoOutcome::PlaceholderRemoved;
+    const bool unknown = result.reason == UndoReason::CannotTell;
+    const char* whyLeft =
+        "the run was cut short right after announcing a placeholder here, so whether this "
+        "empty entry is the run's or was there before cannot be told; it was left";
     if (style.json) {
         Json line{{"placeholder", ToUtf8Lossy(name)},
                   {"placeholder_hex", ToHex(name)},
                   {"outcome", UndoOutcomeText(result.outcome)}};
-        if (!removed) {
+        if (unknown) {
+            line["reason"] = UndoReasonText(result.reason);
+            line["message"] = whyLeft;
+        } else if (!removed) {
             line["errno"] = result.error;
             line["message"] = std::strerror(result.error);
         }
         PrintJsonLine(out, line);
+    } else if (unknown) {
+        PrintTextLine(out, QuotedForTerminal(name) + ": " + whyLeft);
     } else if (!removed) {
         PrintTextLine(out, QuotedForTerminal(name) +
                                ": the empty placeholder the run had left could not be removed: " +

@@ -79,11 +79,11 @@ private:
 };
 
 // The last resort's placeholders are the run's own entries: each is noted as met, so that one a
-// failed rename could not remove again is never taken for an entry by a later mask, and then
-// recorded where the observer wants it (the journal).
-class RunPlaceholders final : public PlaceholderLog {
+// failed rename could not remove again is never taken for an entry by a later mask. Every step
+// of the fallbacks is then recorded where the observer wants it (the journal).
+class RunPlaceholders final : public FallbackLog {
 public:
-    RunPlaceholders(MetEntries& met, PlaceholderLog* log) : met_(met), log_(log) {}
+    RunPlaceholders(MetEntries& met, FallbackLog* log) : met_(met), log_(log) {}
     int Reserving(std::string_view name) override {
         return log_ != nullptr ? log_->Reserving(name) : 0;
     }
@@ -91,10 +91,14 @@ public:
         met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
         return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
     }
+    int Linking(std::string_view name) override {
+        return log_ != nullptr ? log_->Linking(name) : 0;
+    }
+    int Linked(std::string_view name) override { return log_ != nullptr ? log_->Linked(name) : 0; }
 
 private:
     MetEntries& met_;
-    PlaceholderLog* log_;
+    FallbackLog* log_;
 };
 
 // One mask's turn in the run: its entries read, planned, and the plan carried out.
@@ -162,6 +166,9 @@ struct MaskRun {
                 continue;
             }
             progress.Advance();
+            if (inPlan) {
+                observer.Renaming(planned - 1);
+            }
             results.push_back(CarryOutOne(plan, i, cancelled));
             if (inPlan && results.back().outcome == Outcome::Renamed) {
                 observer.Renamed(planned - 1);
@@ -274,7 +281,7 @@ RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_v
                               .ownJournal = ownJournal,
                               .album = options.album};
     MetEntries met;
-    RunPlaceholders placeholders(met, observer.Placeholders());
+    RunPlaceholders placeholders(met, observer.Fallbacks());
     MaskRun run{.fs = fs,
                 .handle = handle,
                 .choices = choices,

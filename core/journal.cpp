@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "hex_bytes.h"
+#include "journal_line.h"
 
 namespace kestrava {
 namespace {
@@ -18,11 +21,14 @@ namespace {
 constexpr std::string_view kHeaderVersion1 = "kestrava-journal 1";
 constexpr std::string_view kHeaderVersion2 = "kestrava-journal 2";
 constexpr std::string_view kHeaderVersion3 = "kestrava-journal 3";
-constexpr std::string_view kHeader = "kestrava-journal 4";
+constexpr std::string_view kHeaderVersion4 = "kestrava-journal 4";
+constexpr std::string_view kHeader = "kestrava-journal 5";
 constexpr std::string_view kFolderTag = "folder ";
 constexpr std::string_view kDirectoryTag = "directory ";
 constexpr std::string_view kPlaceholderTag = "placeholder ";
 constexpr std::string_view kReservingTag = "reserving ";
+constexpr std::string_view kLinkingTag = "linking ";
+constexpr std::string_view kLinkedTag = "linked ";
 constexpr std::string_view kDoneTag = "done ";
 constexpr std::string_view kEnd = "end";
 constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
@@ -160,6 +166,16 @@ bool ParsePlaceholder(std::string_view line, JournalEntry& entry) {
     return ParseName(fields[6], entry.newName);
 }
 
+// "<n> <rest>": the rename line a line is about, from version 5 on.
+bool SplitRenameLine(std::string_view& line, std::uint64_t& n) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || !ParseNumber(line.substr(0, space), n)) {
+        return false;
+    }
+    line.remove_prefix(space + 1);
+    return true;
+}
+
 bool ParseRename(std::string_view line, JournalEntry& entry) {
     std::string_view fields[7];
     return SplitFields(line, fields) && ParseIdentity(fields, entry) &&
@@ -167,7 +183,7 @@ bool ParseRename(std::string_view line, JournalEntry& entry) {
 }
 
 // Gathers the entries of a journal's record lines, and ties each placeholder to the rename it
-// reserved a name for and each "done" line to its rename.
+// reserved a name for and each "done", "linking" and "linked" line to its rename.
 class EntryReader {
 public:
     EntryReader(int version, Journal& journal) : version_(version), journal_(journal) {}
@@ -181,10 +197,9 @@ public:
             return ParseVersion1Entry(line, entry) && AddRename(std::move(entry));
         }
         if (line.starts_with(kPlaceholderTag)) {
-            JournalEntry entry;
-            return ParsePlaceholder(line.substr(kPlaceholderTag.size()), entry) &&
-                   AddPlaceholder(std::move(entry));
+            return ReadPlaceholder(line.substr(kPlaceholderTag.size()));
         }
+        GiveUpAnnouncement();
         if (version_ == 2) {
             JournalEntry entry;
             return ParseRename(line, entry) && AddRename(std::move(entry));
@@ -193,18 +208,25 @@ public:
             return ReadFolder(line.substr(kFolderTag.size()));
         }
         if (line.starts_with(kReservingTag)) {
-            JournalEntry entry;
-            entry.record = JournalRecord::Placeholder;
-            return ParseName(line.substr(kReservingTag.size()), entry.newName) &&
-                   AddPlaceholder(std::move(entry));
+            return ReadReserving(line.substr(kReservingTag.size()));
         }
         if (line.starts_with(kDoneTag)) {
-            std::uint64_t n = 0;
-            if (!ParseNumber(line.substr(kDoneTag.size()), n) || n >= renames_.size()) {
+            std::size_t rename = 0;
+            if (!RenameOfLine(line.substr(kDoneTag.size()), rename)) {
                 return false;
             }
-            journal_.entries[renames_[n]].made = RenameMade::Made;
+            journal_.entries[rename].made = RenameMade::Made;
             return true;
+        }
+        if (version_ >= 5 && line.starts_with(kLinkingTag)) {
+            std::size_t rename = 0;
+            return RenameOfLine(line.substr(kLinkingTag.size()), rename) &&
+                   (journal_.entries[rename].linking = true);
+        }
+        if (version_ >= 5 && line.starts_with(kLinkedTag)) {
+            std::size_t rename = 0;
+            return RenameOfLine(line.substr(kLinkedTag.size()), rename) &&
+                   journal_.entries[rename].linking && (journal_.entries[rename].linked = true);
         }
         if (line == kEnd) {
             ended_ = true;
@@ -216,6 +238,12 @@ public:
 
     // Once every line is read: what the end of the run tells, passed on to the placeholders.
     void Finish() {
+        journal_.ended = ended_;
+        if (announced_ && !TakenByAnEarlierRename(*announced_)) {
+            announced_->entry.announcedLast = true;
+            AddPlaceholder(std::move(*announced_));
+        }
+        ForgetLinksToTakenNames();
         for (JournalEntry& entry : journal_.entries) {
             if (ended_ && entry.record == JournalRecord::Rename &&
                 entry.made == RenameMade::Unknown) {
@@ -229,6 +257,119 @@ public:
     }
 
 private:
+    // A placeholder with the rename whose new name it reserved, where the journal names one.
+    struct Reservation {
+        JournalEntry entry;
+        std::optional<std::size_t> rename;
+    };
+
+    // "<n>" of a "done", "linking" or "linked" line: the entry of the n-th rename line.
+    bool RenameOfLine(std::string_view text, std::size_t& rename) const {
+        std::uint64_t n = 0;
+        if (!ParseNumber(text, n) || n >= renames_.size()) {
+            return false;
+        }
+        rename = renames_[n];
+        return true;
+    }
+
+    // Version 5 names the rename a reservation is for; it must be one of the folder at hand, to
+    // that very name. Older versions reserved for the renames to a name in their order: the
+    // first such rename not yet tied to a reservation.
+    bool TieReservation(Reservation& reservation, std::string_view& text) {
+        reservation.entry.folder = folder_;
+        if (version_ < 5) {
+            return true;
+        }
+        std::uint64_t n = 0;
+        if (!SplitRenameLine(text, n) || n >= renames_.size()) {
+            return false;
+        }
+        reservation.rename = renames_[n];
+        return true;
+    }
+    bool NamesItsRename(const Reservation& reservation) const {
+        if (!reservation.rename) {
+            return true;
+        }
+        const JournalEntry& rename = journal_.entries[*reservation.rename];
+        return rename.folder == reservation.entry.folder &&
+               rename.newName == reservation.entry.newName;
+    }
+
+    bool ReadReserving(std::string_view text) {
+        Reservation reservation;
+        reservation.entry.record = JournalRecord::Placeholder;
+        if (!TieReservation(reservation, text) || !ParseName(text, reservation.entry.newName) ||
+            !NamesItsRename(reservation)) {
+            return false;
+        }
+        announced_ = std::move(reservation);
+        return true;
+    }
+
+    bool ReadPlaceholder(std::string_view text) {
+        Reservation reservation;
+        if (!TieReservation(reservation, text) || !ParsePlaceholder(text, reservation.entry) ||
+            !NamesItsRename(reservation)) {
+            return false;
+        }
+        // The placeholder a "reserving" line announced, now with its identity.
+        const bool wasAnnounced = announced_ && announced_->rename == reservation.rename &&
+                                  announced_->entry.folder == reservation.entry.folder &&
+                                  announced_->entry.newName == reservation.entry.newName;
+        if (wasAnnounced) {
+            announced_.reset();
+        }
+        GiveUpAnnouncement();
+        AddPlaceholder(std::move(reservation));
+        return true;
+    }
+
+    // Anything but its placeholder after an announcement: the name was taken, and the
+    // announcement given up with the rename it was for.
+    void GiveUpAnnouncement() {
+        if (!announced_) {
+            return;
+        }
+        if (!announced_->rename) {
+            const auto untied = untied_.find(Where(announced_->entry));
+            if (untied != untied_.end() && !untied->second.empty()) {
+                untied->second.erase(untied->second.begin());
+            }
+        }
+        announced_.reset();
+    }
+
+    // A link to a name an earlier rename of the run had already made, or linked, was refused:
+    // whatever bears that name is the earlier rename's file, never a second name of this one.
+    void ForgetLinksToTakenNames() {
+        std::unordered_set<std::string> taken;
+        for (JournalEntry& entry : journal_.entries) {
+            if (entry.record != JournalRecord::Rename) {
+                continue;
+            }
+            std::string where = Where(entry);
+            if (entry.linking && !entry.linked && taken.count(where) != 0) {
+                entry.linking = false;
+            }
+            if (entry.made == RenameMade::Made || entry.linked) {
+                taken.insert(std::move(where));
+            }
+        }
+    }
+
+    // Whether a rename before the reservation's was made to its name: the name was taken then,
+    // and no placeholder of this reservation can bear it.
+    bool TakenByAnEarlierRename(const Reservation& reservation) const {
+        return std::any_of(
+            journal_.entries.begin(), journal_.entries.end(), [&](const JournalEntry& entry) {
+                return entry.record == JournalRecord::Rename && entry.made == RenameMade::Made &&
+                       entry.folder == reservation.entry.folder &&
+                       entry.newName == reservation.entry.newName;
+            });
+    }
+
     bool ReadFolder(std::string_view line) {
         std::size_t up = 0;
         std::vector<std::string> down;
@@ -265,28 +406,26 @@ private:
     bool AddRename(JournalEntry entry) {
         entry.folder = folder_;
         renames_.push_back(journal_.entries.size());
-        lastRenameTo_[Where(entry)] = journal_.entries.size();
+        if (version_ < 5) {
+            untied_[Where(entry)].push_back(journal_.entries.size());
+        }
         journal_.entries.push_back(std::move(entry));
         return true;
     }
 
-    bool AddPlaceholder(JournalEntry entry) {
-        entry.folder = folder_;
-        // The placeholder a "reserving" line announced, now with its identity.
-        if (!journal_.entries.empty()) {
-            JournalEntry& last = journal_.entries.back();
-            if (last.record == JournalRecord::Placeholder && !last.stamped &&
-                last.folder == entry.folder && last.newName == entry.newName) {
-                last = std::move(entry);
-                return true;
+    void AddPlaceholder(Reservation reservation) {
+        if (!reservation.rename) {
+            const auto untied = untied_.find(Where(reservation.entry));
+            if (untied != untied_.end() && !untied->second.empty()) {
+                reservation.rename = untied->second.front();
+                untied->second.erase(untied->second.begin());
             }
         }
-        if (const auto rename = lastRenameTo_.find(Where(entry)); rename != lastRenameTo_.end()) {
-            journal_.entries[rename->second].reserved = true;
-            reservedFor_.emplace_back(journal_.entries.size(), rename->second);
+        if (reservation.rename) {
+            journal_.entries[*reservation.rename].reserved = true;
+            reservedFor_.emplace_back(journal_.entries.size(), *reservation.rename);
         }
-        journal_.entries.push_back(std::move(entry));
-        return true;
+        journal_.entries.push_back(std::move(reservation.entry));
     }
 
     int version_;
@@ -295,8 +434,10 @@ private:
     std::size_t folder_ = 0;                                 // the folder of the lines read now
     std::unordered_map<std::string, std::size_t> children_;  // folders by Where
     std::vector<std::size_t> renames_;                       // the entry of each rename line
-    std::unordered_map<std::string, std::size_t> lastRenameTo_;
+    // Before version 5: by Where, the renames to that name no reservation was tied to yet.
+    std::unordered_map<std::string, std::vector<std::size_t>> untied_;
     std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
+    std::optional<Reservation> announced_;  // a reservation not yet followed by its placeholder
 };
 
 }  // namespace
@@ -314,9 +455,10 @@ int JournalWriter::Create(FileSystem& fs, const std::string& path, const std::st
     }
     std::string header(kHeader);
     header += '\n';
-    header += kDirectoryTag;
-    header += ToHex(directory);
-    header += '\n';
+    lines_ = 1;
+    std::string line(kDirectoryTag);
+    line += ToHex(directory);
+    AppendCheckedLine(header, ++lines_, line);
     int error = fs.AppendToJournal(fd_, header);
     if (error == 0) {
         error = fs.FlushJournal(fd_);
@@ -333,18 +475,22 @@ int JournalWriter::Create(FileSystem& fs, const std::string& path, const std::st
     return error;
 }
 
-int JournalWriter::Write(std::string_view lines) {
+int JournalWriter::Write(std::string_view lines, bool flush) {
     if (appendError_ != 0) {
         return appendError_;
     }
-    if (!done_.empty()) {
-        appendError_ = fs_->AppendToJournal(fd_, done_);
-        done_.clear();
+    std::string checked;
+    checked.reserve(done_.size() + lines.size() + (lines.size() / 16 + 4) * 9);
+    for (const std::string_view text : {std::string_view(done_), lines}) {
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            AppendCheckedLine(checked, ++lines_, text.substr(start, end - start));
+            start = end + 1;
+        }
     }
-    if (appendError_ == 0) {
-        appendError_ = fs_->AppendToJournal(fd_, lines);
-    }
-    if (appendError_ == 0) {
+    done_.clear();
+    appendError_ = fs_->AppendToJournal(fd_, checked);
+    if (appendError_ == 0 && flush) {
         appendError_ = fs_->FlushJournal(fd_);
     }
     return appendError_;
@@ -390,6 +536,10 @@ void JournalWriter::EnterFolder(std::string_view path) {
     folder_.assign(path);
 }
 
+void JournalWriter::Renaming(std::size_t planned) {
+    renaming_ = planned < planned_.size() ? planned_[planned] : kNoLine;
+}
+
 void JournalWriter::Renamed(std::size_t planned) {
     if (planned < planned_.size() && planned_[planned] != kNoLine) {
         done_ += kDoneTag;
@@ -398,24 +548,60 @@ void JournalWriter::Renamed(std::size_t planned) {
     }
 }
 
-int JournalWriter::Reserving(std::string_view name) {
-    std::string line(kReservingTag);
-    line += ToHex(name);
-    line += '\n';
-    return Write(line);
+std::string JournalWriter::AboutRenameAtHand(std::string_view tag) const {
+    std::string line(tag);
+    AppendNumber(line, renaming_);
+    return line;
 }
 
-int JournalWriter::Finish() {
-    std::string line(kEnd);
+// An entry that vanished before its line was written has none, and the fallbacks never get to
+// a step for it: it is gone when they look. Should it be back, its steps go unrecorded as its
+// rename does.
+
+int JournalWriter::Reserving(std::string_view name) {
+    if (renaming_ == kNoLine) {
+        return 0;
+    }
+    std::string line = AboutRenameAtHand(kReservingTag);
+    line += ToHex(name);
     line += '\n';
     return Write(line);
 }
 
 int JournalWriter::Reserved(std::string_view name, const FileIdentity& placeholder) {
-    std::string line(kPlaceholderTag);
+    if (renaming_ == kNoLine) {
+        return 0;
+    }
+    std::string line = AboutRenameAtHand(kPlaceholderTag);
     AppendIdentity(line, placeholder, volume_);
     line += placeholder.is_directory ? "d " : "f ";
     line += ToHex(name);
+    line += '\n';
+    return Write(line);
+}
+
+// A killed program loses no write: only a power cut could lose these lines, and flushing each
+// would cost every entry a wait for the disk.
+int JournalWriter::Linking(std::string_view) {
+    if (renaming_ == kNoLine) {
+        return 0;
+    }
+    std::string line = AboutRenameAtHand(kLinkingTag);
+    line.back() = '\n';
+    return Write(line, false);
+}
+
+int JournalWriter::Linked(std::string_view) {
+    if (renaming_ == kNoLine) {
+        return 0;
+    }
+    std::string line = AboutRenameAtHand(kLinkedTag);
+    line.back() = '\n';
+    return Write(line, false);
+}
+
+int JournalWriter::Finish() {
+    std::string line(kEnd);
     line += '\n';
     return Write(line);
 }
@@ -462,24 +648,52 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     };
 
     std::string_view line;
-    if (!nextLine(line) || (line != kHeader && line != kHeaderVersion3 && line != kHeaderVersion2 &&
-                            line != kHeaderVersion1)) {
+    if (!nextLine(line)) {
         return {JournalProblem::NotAJournal, 0, 0};
     }
-    const int version = line == kHeader           ? 4
+    const int version = line == kHeader           ? 5
+                        : line == kHeaderVersion4 ? 4
                         : line == kHeaderVersion3 ? 3
                         : line == kHeaderVersion2 ? 2
-                                                  : 1;
+                        : line == kHeaderVersion1 ? 1
+                                                  : 0;
+    if (version == 0) {
+        return {JournalProblem::NotAJournal, 0, 0};
+    }
+    journal.version = version;
+    // From version 5 on, each line's text once its checksum agrees.
+    const auto checkedLine = [&](std::string_view& text) {
+        if (!nextLine(text)) {
+            return false;
+        }
+        if (version >= 5) {
+            const std::optional<std::string_view> checked = CheckedLineText(lineNumber, text);
+            text = checked.value_or(std::string_view());
+            return checked.has_value();
+        }
+        return true;
+    };
+
+    if (rest.find('\n') == std::string_view::npos) {
+        return {JournalProblem::NoDirectory, 0, 0};
+    }
+    if (!checkedLine(line)) {
+        return {JournalProblem::DamagedLine, 0, lineNumber};
+    }
     std::optional<std::string> directory;
-    if (!nextLine(line) || !line.starts_with(kDirectoryTag) ||
+    if (!line.starts_with(kDirectoryTag) ||
         !(directory = FromHex(line.substr(kDirectoryTag.size()))) || directory->empty()) {
         return {JournalProblem::NoDirectory, 0, 0};
     }
     journal.directory = std::move(*directory);
 
     EntryReader reader(version, journal);
-    while (nextLine(line)) {
-        if (!reader.Read(line)) {
+    while (!rest.empty()) {
+        std::string_view record;
+        if (rest.find('\n') == std::string_view::npos) {
+            break;  // the last line, cut short
+        }
+        if (!checkedLine(record) || !reader.Read(record)) {
             // Lines are written whole before any of their renames: a damaged line that is not
             // the last was not written by a run, and nothing of such a journal is trusted.
             return {JournalProblem::DamagedLine, 0, lineNumber};
@@ -487,6 +701,7 @@ JournalReadResult ReadJournal(const std::string& path, Journal& journal) {
     }
     reader.Finish();
     journal.endsInPartialLine = !rest.empty();
+    journal.lines = lineNumber;
     return {};
 }
 

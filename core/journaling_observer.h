@@ -10,7 +10,7 @@
 
 namespace kestrava {
 
-class JournalingObserver : public RunObserver, public PlaceholderLog {
+class JournalingObserver : public RunObserver, public FallbackLog {
 public:
     // Without a journal (`journal` null) the renames go ahead unrecorded. `journalPath` is where
     // the journal was created.
@@ -36,6 +36,11 @@ public:
     int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
         return journal_ == nullptr ? 0 : Noted(journal_->Append(fs, handle, plan));
     }
+    void Renaming(std::size_t planned) override {
+        if (journal_ != nullptr) {
+            journal_->Renaming(planned);
+        }
+    }
     void Renamed(std::size_t planned) override {
         if (journal_ != nullptr) {
             journal_->Renamed(planned);
@@ -46,11 +51,13 @@ public:
             Noted(journal_->Finish());
         }
     }
-    PlaceholderLog* Placeholders() override { return journal_ != nullptr ? this : nullptr; }
+    FallbackLog* Fallbacks() override { return journal_ != nullptr ? this : nullptr; }
     int Reserving(std::string_view name) override { return Noted(journal_->Reserving(name)); }
     int Reserved(std::string_view name, const FileIdentity& placeholder) override {
         return Noted(journal_->Reserved(name, placeholder));
     }
+    int Linking(std::string_view name) override { return Noted(journal_->Linking(name)); }
+    int Linked(std::string_view name) override { return Noted(journal_->Linked(name)); }
     // A journal inside the run's directory is one of its entries, and must not be renamed.
     bool OwnJournal(std::string& name, FileIdentity& identity) override {
         if (journal_ == nullptr) {

@@ -15,6 +15,19 @@ bool HardLinkRefused(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS;
 }
 
+// Removes the link `to` again, but only while both names still lead to the same file; should
+// that fail, the file merely has two names and nothing is lost. Returns the errno of looking up
+// `from` (ENOENT: the file lives on under `to` alone).
+int UnlinkSecondName(FileSystem& fs, int handle, const char* from, const char* to) {
+    FileIdentity old;
+    FileIdentity linked;
+    const int oldError = fs.Stat(handle, from, old);
+    if (oldError == 0 && fs.Stat(handle, to, linked) == 0 && linked == old) {
+        fs.Unlink(handle, to);
+    }
+    return oldError;
+}
+
 int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
     const int unlinkError = fs.Unlink(handle, from);
     if (unlinkError == 0 || unlinkError == ENOENT) {
@@ -25,15 +38,8 @@ int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
     // the unlink and still answered with an error): undoing the link would then lose the file.
     // So the link is undone only while both names still lead to the same file; otherwise the
     // file keeps the names it has.
-    FileIdentity old;
-    FileIdentity linked;
-    const int oldError = fs.Stat(handle, from, old);
-    if (oldError == ENOENT) {
+    if (UnlinkSecondName(fs, handle, from, to) == ENOENT) {
         return 0;
-    }
-    if (oldError == 0 && fs.Stat(handle, to, linked) == 0 && linked == old) {
-        // Should this fail too, the file merely has two names; nothing is lost.
-        fs.Unlink(handle, to);
     }
     return unlinkError;
 }
@@ -61,10 +67,17 @@ void GiveUpPlaceholder(FileSystem& fs, int handle, const char* name,
 }
 
 int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const char* to,
-                          PlaceholderLog* log) {
+                          FallbackLog* log) {
     FileIdentity source;
     if (const int error = fs.Stat(handle, from, source); error != 0) {
         return error;
+    }
+    // A name already taken is not announced: an announcement the run was cut short after then
+    // tells undo that the name was free right before, so that the empty entry it finds there is
+    // the run's placeholder.
+    FileIdentity taken;
+    if (const int error = fs.Stat(handle, to, taken); error != ENOENT) {
+        return error == 0 ? EEXIST : error;
     }
     if (log != nullptr) {
         if (const int error = log->Reserving(to); error != 0) {
@@ -113,14 +126,27 @@ int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const ch
 }  // namespace
 
 int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
-                           PlaceholderLog* log) {
+                           FallbackLog* log) {
     const int renameError = fs.RenameNoReplace(handle, from, to);
     if (!NoReplaceFlagRefused(renameError)) {
         return renameError;
     }
 
+    if (log != nullptr) {
+        if (const int error = log->Linking(to); error != 0) {
+            return error;
+        }
+    }
     const int linkError = fs.Link(handle, from, to);
     if (linkError == 0) {
+        if (log != nullptr) {
+            if (const int error = log->Linked(to); error != 0) {
+                // Unrecorded, the second name would be taken for another file: it goes again
+                // while both names still lead to the same file.
+                UnlinkSecondName(fs, handle, from, to);
+                return error;
+            }
+        }
         return RenameByLink(fs, handle, from, to);
     }
     if (!HardLinkRefused(linkError)) {

@@ -38,6 +38,8 @@ public:
         (void)fs, (void)handle, (void)plan;
         return 0;
     }
+    // Told before each rename is asked for, by its position in the last BeforeRenames plan.
+    virtual void Renaming(std::size_t planned) { (void)planned; }
     // Told after each rename the run made, by its position in the last BeforeRenames plan.
     virtual void Renamed(std::size_t planned) { (void)planned; }
     // Told once the run has asked for its last rename (not when it could not open the directory).
@@ -60,9 +62,9 @@ public:
         (void)path, (void)problem, (void)error;
     }
 
-    // Where the last resort records each name it reserves with a placeholder before renaming
-    // onto it (the journal), if anywhere.
-    virtual PlaceholderLog* Placeholders() { return nullptr; }
+    // Where the fallbacks record each step a crash could strand (the journal), if anywhere; all
+    // they record until the next Renaming is about the rename it named.
+    virtual FallbackLog* Fallbacks() { return nullptr; }
     // This run's journal, which may be an entry of the directory: asked once, before anything
     // else, for the name it would bear there and its identity (device and inode). The entry of
     // that name is never renamed while it is that file; it is reported as left out. False: the

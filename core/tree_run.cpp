@@ -44,9 +44,10 @@ public:
     int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
         return tree_.BeforeRenames(fs, handle, plan);
     }
+    void Renaming(std::size_t planned) override { tree_.Renaming(planned); }
     void Renamed(std::size_t planned) override { tree_.Renamed(planned); }
     bool StopRequested() override { return tree_.StopRequested(); }
-    PlaceholderLog* Placeholders() override { return tree_.Placeholders(); }
+    FallbackLog* Fallbacks() override { return tree_.Fallbacks(); }
     bool OwnJournal(std::string& name, FileIdentity& identity) override {
         return tree_.OwnJournal(name, identity);
     }

@@ -53,7 +53,8 @@ UndoMatch Matching(const FileIdentity& found, const JournalEntry& entry, std::ui
 
 class Undoer {
 public:
-    explicit Undoer(FileSystem& fs) : fs_(fs) {}
+    Undoer(FileSystem& fs, const Journal& journal)
+        : fs_(fs), announcementsSawFreeNames_(journal.version >= 5) {}
 
     // From now on the entries are in the folder open as `handle`, on `volume`.
     void In(int handle, std::uint64_t volume) {
@@ -90,9 +91,16 @@ public:
         if (fs_.Stat(handle_, entry.oldName.c_str(), atOld) != 0) {
             return false;
         }
-        // One only announced has no identity: it is known by its name and by being empty.
-        const UndoMatch match = Matching(found, entry, volume_);
-        if (entry.stamped && match == UndoMatch::None) {
+        // Only announced: the run was cut short before it recorded the placeholder. From version
+        // 5 on, a name is announced only once seen free, so the empty entry there is the run's;
+        // before, the name may have been taken by another program's.
+        if (entry.announcedLast && !announcementsSawFreeNames_) {
+            result = Result(entry, UndoOutcome::PlaceholderNotRemoved, UndoReason::CannotTell, 0);
+            return true;
+        }
+        const UndoMatch match =
+            entry.announcedLast ? UndoMatch::None : Matching(found, entry, volume_);
+        if (!entry.announcedLast && match == UndoMatch::None) {
             return false;
         }
         const char* name = entry.newName.c_str();
@@ -133,6 +141,17 @@ private:
         if (newMatch != UndoMatch::None && oldTaken && BothNamesOfOneFile(entry, atNew, atOld)) {
             return RemoveSecondName(entry);
         }
+        if (entry.linking && newTaken && oldTaken && CanBeTwoLinks(entry, atNew, atOld)) {
+            // Where each name has a number of its own (sshfs), the journal tells that the run
+            // made the new name a second one and was cut short before the old went.
+            if (entry.linked && AlikeBySizeAndTime(atNew, atOld)) {
+                return RemoveSecondName(entry);
+            }
+            if (!entry.linked && newMatch != UndoMatch::None &&
+                !InodesCanBeTrusted(atNew, entry, volume_)) {
+                return Result(entry, UndoOutcome::NotRestored, UndoReason::PerhapsBothNames, 0);
+            }
+        }
         if (newMatch == UndoMatch::SameDeviceAndInode) {
             return RenameBack(entry, newMatch);
         }
@@ -156,7 +175,8 @@ private:
                           0);
         }
         if (oldTaken && !InodesCanBeTrusted(atOld, entry, volume_)) {
-            return Result(entry, UndoOutcome::NotRestored, UndoReason::CannotTell, 0);
+            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0,
+                          UndoMatch::OldNameOnly);
         }
         return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
     }
@@ -165,8 +185,16 @@ private:
     // in letter case may be one name in a directory that ignores case, never two links.
     static bool BothNamesOfOneFile(const JournalEntry& entry, const FileIdentity& atNew,
                                    const FileIdentity& atOld) {
-        return !atNew.is_directory && atNew == atOld &&
+        return atNew == atOld && CanBeTwoLinks(entry, atNew, atOld);
+    }
+    // Two files (never folders, which have no links) under names that cannot be one name.
+    static bool CanBeTwoLinks(const JournalEntry& entry, const FileIdentity& atNew,
+                              const FileIdentity& atOld) {
+        return !atNew.is_directory && !atOld.is_directory &&
                FoldedCase(entry.oldName) != FoldedCase(entry.newName);
+    }
+    static bool AlikeBySizeAndTime(const FileIdentity& a, const FileIdentity& b) {
+        return a.size == b.size && a.modified_ns == b.modified_ns;
     }
 
     UndoResult RemoveSecondName(const JournalEntry& entry) {
@@ -190,6 +218,7 @@ private:
     }
 
     FileSystem& fs_;
+    bool announcementsSawFreeNames_;
     int handle_ = -1;
     std::uint64_t volume_ = 0;
 };
@@ -214,7 +243,7 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
         volume == 0 ||
         std::any_of(journal.entries.begin(), journal.entries.end(),
                     [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
-    Undoer undoer(fs);
+    Undoer undoer(fs, journal);
     undoer.In(folders.handle(), volume);
     std::size_t folder = 0;
     int folderError = 0;  // why the folder of the entries at hand cannot be reached

@@ -14,18 +14,23 @@ enum class UndoOutcome : std::uint8_t {
     AlreadyInPlace,
     NotRestored,
     PlaceholderRemoved,     // an empty placeholder the run had reserved is gone again
-    PlaceholderNotRemoved,  // it is still ours and empty, but could not be removed (`error`)
+    PlaceholderNotRemoved,  // it is still ours and empty, but could not be removed (`error`),
+                            // or (CannotTell) the run was cut short right after announcing it:
+                            // the empty entry there may be another program's
 };
 
 enum class UndoReason : std::uint8_t {
     None,
-    OldNameTaken,   // another entry bears the old name
-    NewNameTaken,   // another file bears the new name now
-    CannotTell,     // an entry bears the new name, but the device, inode, size or time
-                    // changed: whether it is the same file cannot be told
-    NoLongerThere,  // the file is under neither name
-    SystemError,    // see `error`
-    AnotherVolume,  // the directory is on another volume than the run's (both volumes known)
+    OldNameTaken,      // another entry bears the old name
+    NewNameTaken,      // another file bears the new name now
+    CannotTell,        // an entry bears the new name, but the device, inode, size or time
+                       // changed: whether it is the same file cannot be told
+    NoLongerThere,     // the file is under neither name
+    SystemError,       // see `error`
+    AnotherVolume,     // the directory is on another volume than the run's (both volumes known)
+    PerhapsBothNames,  // the run was cut short while giving the file its new name as a second
+                       // one, on a volume where two names of one file cannot be told from two
+                       // files: the new name is left
 };
 
 // How the file was known again.
@@ -38,6 +43,9 @@ enum class UndoMatch : std::uint8_t {
                       // the old name is free: the entry under the new name is the renamed one
     SecondName,       // both names lead to the same file (a run cut short between making the
                       // new name and removing the old): the new name was removed
+    OldNameOnly,      // the entry bears its old name and nothing bears the new one, on a
+                      // volume where it cannot be known by more (a folder whose contents were
+                      // put back has another time)
 };
 
 struct UndoResult {

@@ -196,7 +196,7 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
         JournalProblem problem;
         std::size_t line;
     } cases[] = {
-        {"NoHeader", "kestrava-journal 5\n", JournalProblem::NotAJournal, 0},
+        {"NoHeader", "kestrava-journal 6\n", JournalProblem::NotAJournal, 0},
         {"NoDirectory", "kestrava-journal 2\nfolder 2f\n", JournalProblem::NoDirectory, 0},
         {"VersionOneLineInVersionTwo", "kestrava-journal 2\ndirectory 2f\n1 2 61 62\n",
          JournalProblem::DamagedLine, 3},

@@ -49,16 +49,16 @@ void PrintTo(const BranchCase& c, std::ostream* out) {
 
 const std::vector<std::string> kNoReplace{"renameat2 old new"};
 const std::vector<std::string> kByLink{"renameat2 old new", "link old new", "unlink old"};
-// The last resort reserves "new" with an empty placeholder, learns its identity, checks it
-// once more right before the rename, and renames over it.
+// The last resort sees "new" free, reserves it with an empty placeholder, learns its identity,
+// checks it once more right before the rename, and renames over it.
 const std::vector<std::string> kLastResortUntil{"renameat2 old new", "link old new", "stat old",
-                                                "create new"};
-const std::vector<std::string> kLastResort{"renameat2 old new", "link old new", "stat old",
-                                           "create new",        "stat new",     "stat new",
-                                           "rename old new"};
+                                                "stat new", "create new"};
+const std::vector<std::string> kLastResort{"renameat2 old new", "link old new",  "stat old",
+                                           "stat new",          "create new",    "stat new",
+                                           "stat new",          "rename old new"};
 const std::vector<std::string> kLastResortGivenUp{
-    "renameat2 old new", "link old new",   "stat old", "create new", "stat new",
-    "stat new",          "rename old new", "stat new", "unlink new"};
+    "renameat2 old new", "link old new", "stat old",       "stat new", "create new",
+    "stat new",          "stat new",     "rename old new", "stat new", "unlink new"};
 
 // Faults shorten to: the flag refused, hard links refused.
 const Fault kFlagRefused{Call::RenameNoReplace, "", EINVAL};
@@ -98,10 +98,11 @@ const BranchCase kBranchCases[] = {
     {"LinkEOPNOTSUPPLastResortRenames", {{Call::RenameNoReplace, "", EOPNOTSUPP}, {Call::Link, "", EOPNOTSUPP}},
      false, false, 0, kLastResort, {"new"}},
     {"DirectoryTakesLastResort", {{Call::RenameNoReplace, "", ENOSYS}}, false, true, 0,
-     {"renameat2 old new", "link old new", "stat old", "mkdir new", "stat new", "stat new", "rename old new"},
+     {"renameat2 old new", "link old new", "stat old", "stat new", "mkdir new", "stat new", "stat new",
+      "rename old new"},
      {"new"}},
-    {"LastResortFindsTarget", {kFlagRefused, kLinkRefused}, true, false, EEXIST, kLastResortUntil,
-     {"old", "new"}},
+    {"LastResortFindsTarget", {kFlagRefused, kLinkRefused}, true, false, EEXIST,
+     {"renameat2 old new", "link old new", "stat old", "stat new"}, {"old", "new"}},
     {"LastResortCreateRefused", {kFlagRefused, kLinkRefused, {Call::CreateExclusive, "", EACCES}}, false,
      false, EACCES, kLastResortUntil, {"old"}},
     {"LastResortCheckFails", {kFlagRefused, kLinkRefused, {Call::Stat, "", EACCES}}, false, false, EACCES,
@@ -171,11 +172,13 @@ TEST(RenameWithoutReplacingTest, AnExclusiveCreateByAnotherProgramIsNeverReplace
 }
 
 // Told before the placeholder is made and before the rename, as the journal is, so that a crash
-// at any point leaves a placeholder undo finds.
-class RecordingLog : public PlaceholderLog {
+// at any point leaves a placeholder undo finds; and before and after a link is made, so that a
+// file a crash leaves under both names is known.
+class RecordingLog : public FallbackLog {
 public:
-    RecordingLog(const MemoryFileSystem& fs, int error = 0, int announceError = 0)
-        : fs_(fs), error_(error), announceError_(announceError) {}
+    RecordingLog(const MemoryFileSystem& fs, int error = 0, int announceError = 0,
+                 int linkedError = 0)
+        : fs_(fs), error_(error), announceError_(announceError), linkedError_(linkedError) {}
     int Reserving(std::string_view name) override {
         announced.emplace_back(name);
         takenWhenAnnounced = fs_.Contains(std::string(name));
@@ -185,15 +188,50 @@ public:
         reserved.emplace_back(name, placeholder);
         return error_;
     }
+    // "linking new" and "linked new", each with the names there when told.
+    int Linking(std::string_view name) override {
+        links.push_back("linking " + std::string(name) + ": " + Names());
+        return 0;
+    }
+    int Linked(std::string_view name) override {
+        links.push_back("linked " + std::string(name) + ": " + Names());
+        return linkedError_;
+    }
     std::vector<std::string> announced;
     bool takenWhenAnnounced = false;
     std::vector<std::pair<std::string, FileIdentity>> reserved;
+    std::vector<std::string> links;
 
 private:
+    std::string Names() const {
+        std::string names;
+        for (const auto& entry : fs_.entries()) {
+            names += (names.empty() ? "" : " ") + entry.first;
+        }
+        return names;
+    }
+
     const MemoryFileSystem& fs_;
     int error_;
     int announceError_;
+    int linkedError_;
 };
+
+// The link fallback says what it is about to do and what it did, each before the next step; a
+// link it could not record goes again, and the file keeps its one old name.
+TEST(RenameWithoutReplacingTest, TheLinkIsRecordedBeforeAndAfterItIsMade) {
+    for (const int linkedError : {0, ENOSPC}) {
+        SCOPED_TRACE(linkedError);
+        ScriptedFileSystem fs({kFlagRefused});
+        fs.AddFile("old");
+        RecordingLog log(fs, 0, 0, linkedError);
+
+        EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "old", "new", &log), linkedError);
+
+        EXPECT_EQ(log.links, (std::vector<std::string>{"linking new: old", "linked new: new old"}));
+        EXPECT_EQ(NamesOf(fs), std::set<std::string>{linkedError == 0 ? "new" : "old"});
+    }
+}
 
 TEST(RenameWithoutReplacingTest, PlaceholderIsRecordedBeforeTheRenameOrGivenUp) {
     for (const int logError : {0, ENOSPC}) {
@@ -202,7 +240,7 @@ TEST(RenameWithoutReplacingTest, PlaceholderIsRecordedBeforeTheRenameOrGivenUp) 
         RecordingLog log(fs, logError);
         FileIdentity placeholder;
         fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
-            if (call == "stat new" && log.reserved.empty()) {
+            if (call == "stat new" && log.reserved.empty() && inner.Contains("new")) {
                 inner.MemoryFileSystem::Stat(kHandle, "new", placeholder);
             }
         });
@@ -258,7 +296,7 @@ TEST(RenameWithoutReplacingTest, APlaceholderMeddledWithIsNotRenamedOver) {
         fs.AddFile("old");
         int statsOfNew = 0;
         fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
-            if (call == "stat new" && ++statsOfNew == 2) {
+            if (call == "stat new" && ++statsOfNew == 3) {
                 c.meddle(inner);
             }
         });
@@ -338,7 +376,7 @@ std::vector<Mix> EveryMix() {
     std::map<std::string, FileIdentity> before = fs.entries();
     int statsOfNew = 0;
     fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
-        if (call != "stat new" || ++statsOfNew != 2 || !inner.Contains("new")) {
+        if (call != "stat new" || ++statsOfNew != 3 || !inner.Contains("new")) {
             return;
         }
         const auto remove = [&] {

@@ -38,9 +38,9 @@ using testing::TempDirectory;
 const std::string_view kAll[] = {"*.*"};
 const std::string_view kMp3[] = {"*.mp3"};
 
-// Every entry below `root` by its relative path, folders ending in '/', symlinks in '@',
-// not following symlinks.
-std::set<std::string> Tree(const std::string& root) {
+// Every entry below `root` by its relative path, folders ending in '/', symlinks in '@', not
+// following symlinks; with `contents`, files followed by '=' and their contents.
+std::set<std::string> Tree(const std::string& root, bool contents = false) {
     std::set<std::string> tree;
     namespace fs = std::filesystem;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
@@ -49,6 +49,10 @@ std::set<std::string> Tree(const std::string& root) {
             path += '@';
         } else if (it->is_directory()) {
             path += '/';
+        } else if (contents) {
+            std::ifstream file(it->path(), std::ios::binary);
+            path += '=';
+            path.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
         tree.insert(path);
     }
@@ -230,10 +234,23 @@ TEST(TreeJournal, FolderLinesLeadFromFolderToFolderAndVersionThreeStillReads) {
 
 struct Killed {};
 
-// The real file system, killed right before its call numbered `killAt` (from 1; 0: never).
+// The kinds of file system the run's fallbacks meet, over the real one.
+enum class Kind {
+    NoReplace,  // the kernel's: the no-replace flag
+    LinksOnly,  // bindfs, ntfs-3g: no such flag, hard links
+    // sshfs: hard links, but each name looked up gets a number of its own, times come in whole
+    // seconds, and the volume has no identity
+    ShareLinks,
+    // FAT and exFAT over FUSE: neither, a number for each name, no volume identity; folders get
+    // new times as their entries are put back
+    FatLike,
+};
+
+// The real file system as `kind` shows it, killed right before its call numbered `killAt` (from
+// 1; 0: never).
 class KilledFileSystem : public UnflushedFileSystem {
 public:
-    explicit KilledFileSystem(bool linksOnly) : linksOnly_(linksOnly) {}
+    explicit KilledFileSystem(Kind kind) : kind_(kind) {}
     std::size_t calls = 0;
     // From now on, counting calls from 1.
     void KillAt(std::size_t call) {
@@ -255,19 +272,41 @@ public:
     }
     int RenameNoReplace(int handle, const char* from, const char* to) override {
         Count();
-        return linksOnly_ ? EINVAL : real_.RenameNoReplace(handle, from, to);
+        return kind_ != Kind::NoReplace ? EINVAL : real_.RenameNoReplace(handle, from, to);
     }
     int Link(int handle, const char* from, const char* to) override {
         Count();
-        return real_.Link(handle, from, to);
+        return kind_ == Kind::FatLike ? EPERM : real_.Link(handle, from, to);
     }
     int Unlink(int handle, const char* name) override {
         Count();
         return real_.Unlink(handle, name);
     }
+    int CreateExclusive(int handle, const char* name, bool directory) override {
+        Count();
+        return real_.CreateExclusive(handle, name, directory);
+    }
+    int RenameReplacing(int handle, const char* from, const char* to) override {
+        Count();
+        return real_.RenameReplacing(handle, from, to);
+    }
+    int RemoveDirectory(int handle, const char* name) override {
+        Count();
+        return real_.RemoveDirectory(handle, name);
+    }
     int Stat(int handle, const char* name, FileIdentity& identity) override {
         Count();
-        return real_.Stat(handle, name, identity);
+        const int error = real_.Stat(handle, name, identity);
+        if (kind_ == Kind::ShareLinks || kind_ == Kind::FatLike) {
+            identity.inode = std::hash<std::string_view>()(name) | 1;
+            identity.modified_ns -= identity.modified_ns % 1'000'000'000;
+        }
+        return error;
+    }
+    int VolumeIdentity(int handle, std::uint64_t& volume) override {
+        return kind_ == Kind::ShareLinks || kind_ == Kind::FatLike
+                   ? ENOSYS
+                   : real_.VolumeIdentity(handle, volume);
     }
     int AppendToJournal(int fd, std::string_view bytes) override {
         Count();
@@ -281,27 +320,39 @@ private:
         }
     }
     std::size_t killAt_ = 0;
-    bool linksOnly_;
+    Kind kind_;
 };
 
 TEST(TreeUndo, PutsBackEveryNameWhereverTheRunWasKilled) {
+    // Rivals among empty files and among empty folders: one takes the name, the other is
+    // refused.
     const auto fill = [](TempDirectory& dir) {
         dir.AddDirectory("01 a");
-        dir.AddFile("01 a/01 x.mp3");
+        dir.AddFile("01 a/01 x.mp3", "x");
+        dir.AddFile("01 a/#01 Empty.mp3", "");
+        dir.AddFile("01 a/01 Empty.mp3", "");
         dir.AddDirectory("01 a/02 b");
-        dir.AddFile("01 a/02 b/03 y.mp3");
-        dir.AddFile("04 z.mp3");
+        dir.AddFile("01 a/02 b/03 y.mp3", "y");
+        dir.AddFile("04 z.mp3", "z");
+        dir.AddDirectory("#05 e");
+        dir.AddDirectory("05 e");
     };
-    for (const bool linksOnly : {false, true}) {
-        SCOPED_TRACE(linksOnly ? "links only" : "no-replace rename");
+    const std::pair<Kind, const char*> kinds[] = {{Kind::NoReplace, "no-replace rename"},
+                                                  {Kind::LinksOnly, "links only"},
+                                                  {Kind::ShareLinks, "share with links"},
+                                                  {Kind::FatLike, "FAT-like"}};
+    for (const auto& [kind, label] : kinds) {
+        SCOPED_TRACE(label);
         std::size_t calls = 0;
         {
             TempDirectory home;
             TempDirectory dir;
             fill(dir);
-            KilledFileSystem fs(linksOnly);
+            const auto before = Tree(dir.path(), true);
+            KilledFileSystem fs(kind);
             const JournaledRun whole = RunAndUndo(fs, dir.path(), home.PathOf("journal"));
-            ASSERT_EQ(whole.run.renamed(), 5u);
+            ASSERT_EQ(whole.run.renamed(), 7u);
+            EXPECT_EQ(Tree(dir.path(), true), before);
             calls = fs.calls;
         }
         for (std::size_t killAt = 1; killAt <= calls; ++killAt) {
@@ -309,10 +360,10 @@ TEST(TreeUndo, PutsBackEveryNameWhereverTheRunWasKilled) {
             TempDirectory home;
             TempDirectory dir;
             fill(dir);
-            const auto before = Tree(dir.path());
+            const auto before = Tree(dir.path(), true);
             const std::string path = home.PathOf("journal");
+            KilledFileSystem fs(kind);
             {
-                KilledFileSystem fs(linksOnly);
                 JournalWriter writer;
                 ASSERT_EQ(writer.Create(fs, path, dir.path()), 0);
                 fs.KillAt(killAt);
@@ -323,11 +374,34 @@ TEST(TreeUndo, PutsBackEveryNameWhereverTheRunWasKilled) {
                 } catch (const Killed&) {
                 }
             }
+            fs.KillAt(0);
             Journal journal;
             ASSERT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
-            const UndoReport undo = UndoJournal(SystemFileSystem(), journal);
-            EXPECT_EQ(undo.count(UndoOutcome::NotRestored), 0u);
-            EXPECT_EQ(Tree(dir.path()), before);
+            const UndoReport undo = UndoJournal(fs, journal);
+            EXPECT_EQ(undo.count(UndoOutcome::PlaceholderNotRemoved), 0u);
+            // Killed between its link and the journal's word of it, where two names of one
+            // file look like two files, a file is left under both names: undo says which.
+            auto after = Tree(dir.path(), true);
+            for (const UndoResult& result : undo.results) {
+                if (result.outcome != UndoOutcome::NotRestored) {
+                    continue;
+                }
+                EXPECT_EQ(result.reason, UndoReason::PerhapsBothNames);
+                EXPECT_EQ(kind, Kind::ShareLinks);
+                const std::string folder = journal.PathOf(result.entry->folder);
+                const std::string prefix = folder.empty() ? "" : folder + "/";
+                const auto old = after.lower_bound(prefix + result.entry->oldName + "=");
+                ASSERT_NE(old, after.end());
+                const std::string contents = old->substr(old->find('=') + 1);
+                EXPECT_EQ(after.erase(prefix + result.entry->newName + "=" + contents), 1u);
+            }
+            EXPECT_EQ(after, before);
+            // Undone twice: nothing more to do, and nothing to complain about, though putting
+            // the entries back gave their folders other times.
+            const UndoReport again = UndoJournal(fs, journal);
+            EXPECT_EQ(again.count(UndoOutcome::Restored), 0u);
+            EXPECT_EQ(again.count(UndoOutcome::NotRestored), undo.count(UndoOutcome::NotRestored));
+            EXPECT_EQ(again.count(UndoOutcome::PlaceholderRemoved), 0u);
         }
     }
 }
