@@ -168,13 +168,22 @@ int RunUndo(const Options& options) {
     }
     PrintUndoReport(stdout, report, {options.json, options.quiet, false});
 
-    if (journal.endsInPartialLine && !options.quiet) {
-        // A run writes a batch's lines in full before the first of its renames, so a line cut
-        // short belongs to renames that never started.
+    // What the journal cannot tell is said, never guessed: a last line cut short is left out, and
+    // whatever it and any lost lines after it recorded was not put back.
+    if (journal.endsInPartialLine) {
         std::fflush(stdout);
         std::fprintf(stderr,
-                     "kestrava-cli: journal %s: its last line was cut short; ignored (none of its "
-                     "renames had started)\n",
+                     "kestrava-cli: journal %s: its last line was cut short after line %zu and was "
+                     "left out; renames it or any line lost after it recorded, if any, were not "
+                     "put back\n",
+                     QuotedForTerminal(options.undoPath).c_str(), journal.lines);
+        return kExitNotRenamed;
+    }
+    if (journal.version >= 3 && !journal.ended && !options.quiet) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "kestrava-cli: journal %s does not record the end of its run (the run was "
+                     "stopped short, or the journal was cut short): what it records was put back\n",
                      QuotedForTerminal(options.undoPath).c_str());
     }
     return report.count(UndoOutcome::NotRestored) == 0 ? kExitSuccess : kExitNotRenamed;

@@ -203,13 +203,20 @@ int FileSystem::CreateJournal(const std::string& path, int& fd, FileIdentity& id
 }
 
 int FileSystem::AppendToJournal(int fd, std::string_view bytes) {
+    const off_t start = ::lseek(fd, 0, SEEK_END);
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            const int error = errno;
+            // Lines written in part (a disk that filled up) are taken back, so that the journal
+            // ends in whole lines and undo need not wonder what a line cut short recorded.
+            if (start >= 0) {
+                (void)::ftruncate(fd, start);
+            }
+            return error;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

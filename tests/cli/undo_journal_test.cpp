@@ -158,7 +158,8 @@ TEST(CliUndo, LeavesOutALastLineCutShortButTrustsNoDamagedJournal) {
         const char* message;
         const char* after;
     } cases[] = {
-        {"CutShort", "CUT", 0, "its last line was cut short", "{01 a.mp3, 02 b.mp3, c.mp3}"},
+        {"CutShort", "CUT", 1, "its last line was cut short after line 4 and was left out",
+         "{01 a.mp3, 02 b.mp3, c.mp3}"},
         {"Damaged", "12 34 zz 41\n", 2, "line 5 is damaged", "{a.mp3, b.mp3, c.mp3}"},
         {"PathForName", "1 2 2e2e2f782e6d7033 632e6d7033\n", 2, "line 5 is damaged",
          "{a.mp3, b.mp3, c.mp3}"},

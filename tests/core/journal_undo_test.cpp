@@ -227,6 +227,100 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
     EXPECT_EQ(missing.error, ENOENT);
 }
 
+// A journal of every kind of line: a folder, renames, a placeholder announced and made, a link
+// announced and made, "done" lines and the end.
+std::string JournalOfEveryLine(TempDirectory& home) {
+    MemoryFileSystem fs;
+    fs.AddFile("03_02 Artist2 - Song.mp3");
+    fs.AddFile("04 Other.mp3");
+    const std::string path = home.PathOf("every line");
+    JournalWriter writer;
+    EXPECT_EQ(writer.Create(fs, path, "/music"), 0);
+    writer.EnterFolder("Album");
+    const PlannedRename plan[] = {{"03_02 Artist2 - Song.mp3", "Artist2 - Song.mp3"},
+                                  {"04 Other.mp3", "Other.mp3"}};
+    EXPECT_EQ(writer.Append(fs, kHandle, plan), 0);
+    writer.Renaming(0);
+    FileIdentity placeholder{.device = 1, .inode = 2, .is_directory = false};
+    EXPECT_EQ(writer.Reserving("Artist2 - Song.mp3"), 0);
+    EXPECT_EQ(writer.Reserved("Artist2 - Song.mp3", placeholder), 0);
+    writer.Renamed(0);
+    writer.Renaming(1);
+    EXPECT_EQ(writer.Linking("Other.mp3"), 0);
+    EXPECT_EQ(writer.Linked("Other.mp3"), 0);
+    writer.Renamed(1);
+    EXPECT_EQ(writer.Finish(), 0);
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// One bit flipped anywhere, a line lost, or two lines swapped: the journal is refused, and the
+// message names the first line that is not what the run wrote. Nothing of it is undone.
+TEST(Journal, EveryLineChecksItself) {
+    TempDirectory home;
+    const std::string text = JournalOfEveryLine(home);
+    const std::string path = home.PathOf("damaged");
+    const auto read = [&](const std::string& damaged) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        Journal journal;
+        return ReadJournal(path, journal);
+    };
+    ASSERT_EQ(read(text).problem, JournalProblem::None);
+    {
+        Journal journal;
+        ASSERT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
+        ASSERT_EQ(journal.entries.size(), 3u);
+        EXPECT_TRUE(journal.ended);
+        EXPECT_TRUE(journal.entries[0].reserved);
+        EXPECT_TRUE(journal.entries[1].linked);
+        EXPECT_EQ(journal.entries[2].oldName, "03_02 Artist2 - Song.mp3");
+    }
+
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lineStarts.push_back(i + 1);
+        }
+    }
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= at) {
+            ++line;
+        }
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string damaged = text;
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            const JournalReadResult result = read(damaged);
+            SCOPED_TRACE("byte " + std::to_string(at) + " bit " + std::to_string(bit));
+            if (at + 1 == text.size()) {
+                // The last line end lost: the last line reads as cut short, and is left out.
+                EXPECT_EQ(result.problem, damaged.back() == '\n' ? JournalProblem::DamagedLine
+                                                                 : JournalProblem::None);
+            } else if (line == 0) {
+                // A header of another version reads the checked lines as damage.
+                EXPECT_TRUE(result.problem == JournalProblem::NotAJournal ||
+                            result.problem == JournalProblem::NoDirectory);
+            } else {
+                EXPECT_EQ(result.problem, JournalProblem::DamagedLine);
+                EXPECT_EQ(result.line, line + 1);
+            }
+        }
+    }
+
+    for (std::size_t n = 1; n + 1 < lineStarts.size(); ++n) {
+        SCOPED_TRACE("line " + std::to_string(n + 1));
+        const std::string lost = text.substr(0, lineStarts[n]) + text.substr(lineStarts[n + 1]);
+        EXPECT_EQ(read(lost).line, n + 1);
+        const std::string next = text.substr(
+            lineStarts[n + 1],
+            (n + 2 < lineStarts.size() ? lineStarts[n + 2] : text.size()) - lineStarts[n + 1]);
+        const std::string swapped = text.substr(0, lineStarts[n]) + next +
+                                    text.substr(lineStarts[n], lineStarts[n + 1] - lineStarts[n]) +
+                                    text.substr(lineStarts[n + 1] + next.size());
+        EXPECT_EQ(read(swapped).line, n + 1);
+    }
+}
+
 // A run that crashed right after the last resort recorded its placeholder: undo removes the
 // placeholder while it is still the run's own and empty, and leaves what anyone else made of it.
 TEST(Undo, RemovesALeftoverPlaceholderOnlyWhileItIsOursAndEmpty) {
