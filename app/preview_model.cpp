@@ -68,12 +68,10 @@ int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& root
     class Copier final : public kestrava::TreeVisitor {
     public:
         Copier(PreviewModel& model) : model_(model) {}
-        void Visit(kestrava::FileSystem& fs, int handle, std::string_view path) override {
+        void Visit(kestrava::FileSystem& fs, int handle, std::string_view path,
+                   const kestrava::NameList& listing) override {
             Folder& folder = Add(path);
-            folder.error = folder.names.CopyOpenDirectory(fs, handle);
-            if (folder.error != 0) {
-                return;
-            }
+            folder.names.CopyListedDirectory(fs, handle, listing);
             if (model_.options_.album) {
                 folder.tagFiles = std::make_unique<kestrava::TagLibTagSource>(handle);
                 folder.tags = std::make_unique<kestrava::RememberedTags>(*folder.tagFiles);

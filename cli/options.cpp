@@ -23,8 +23,8 @@ const std::map<std::string, FileType>& TypeWords() {
 
 constexpr const char* kFooter = R"(
 Exit status: 0 when every entry met was renamed or already clean (or, with --undo, put back or
-already in place), 1 when any was not, 2 for bad usage or a directory or journal that cannot be
-read.
+already in place), 1 when any was not (with -r, also when a folder below could not be read), 2
+for bad usage or a directory or journal that cannot be read.
 
 Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed to 'new':
 reason), then a summary. Control characters, bidirectional controls and bytes that are not valid UTF-8
@@ -76,15 +76,17 @@ and modification time to the nanosecond. On another volume it renames nothing ba
 cannot tell, it says so and leaves the entry. Running it twice changes nothing the second time.
 
 Subfolders (-r): every folder below DIR, depth first, subfolders in the order of their bytes.
-Not entered: hidden folders (a name starting with '.'), symbolic links, other file systems
-mounted there, and a folder met before (a bind mount); each is named, as is a folder that cannot
-be read, and the rest goes on. Each folder's entries are handled as a run over that folder alone,
-after all of its subfolders, so that with --type all a folder's own name is cleaned once its
-contents are done. People's output names each folder once, before its lines; with --json each
-entry of a folder below DIR also has "path" and "path_hex" (its path relative to DIR), a folder
-left out is {"folder", "folder_hex", "problem": other_file_system, already_met or unreadable},
-and the summary counts the folders. One journal holds the whole tree, and --undo puts it all
-back. --count prints the entries and the folders read.
+Not entered: hidden folders (a name starting with '.'), symbolic links to folders, other file
+systems mounted there, and a folder met before (a bind mount); each is named and leaves the exit
+status as it is. A folder that cannot be read is named and makes the exit status 1. The rest
+goes on either way. Each folder is read once, and its entries are handled as a run over that
+folder alone, after all of its subfolders, so that with --type all a folder's own name is
+cleaned once its contents are done. People's output names each folder once, before its lines;
+with --json each entry of a folder below DIR also has "path" and "path_hex" (its path relative
+to DIR), a folder left out is {"folder", "folder_hex", "problem": hidden_folder, symbolic_link,
+other_file_system, already_met or unreadable}, and the summary counts the folders. One journal
+holds the whole tree, and --undo puts it all back. --count prints the entries and the folders
+read.
 
 File systems that refuse both the no-replace rename and hard links (FAT and exFAT over FUSE):
 the new name is first reserved with an empty file (or directory) that must not exist yet, which

@@ -419,6 +419,10 @@ const char* FolderProblemText(FolderProblem problem, bool json) {
                         : "not entered: the same folder was met before (a bind mount)";
         case FolderProblem::Unreadable:
             return json ? "unreadable" : "cannot read folder";
+        case FolderProblem::HiddenFolder:
+            return json ? "hidden_folder" : "not entered: a hidden folder";
+        case FolderProblem::SymbolicLink:
+            return json ? "symbolic_link" : "not entered: a symbolic link to a folder";
     }
     return "";
 }

@@ -113,17 +113,13 @@ struct MaskRun {
     MetEntries& met;
     RunPlaceholders& placeholders;
     std::vector<Mask> laterMasks;  // the masks after the current one
+    // The folder's names as this run has left them: its one listing, and once an earlier mask
+    // renamed anything, `renamedListing` with those renames made.
+    const NameList* listing;
+    NameList renamedListing;
 
     void Run(std::string_view mask) {
-        NameList entries;
-        if (const int error = SearchDirectory(fs, handle, mask, entries); error != 0) {
-            // Renaming from a partial list would silently leave entries out.
-            report.SetDirectoryError(error);
-            if (!report.stopped()) {
-                progress.SetMaximum(0);
-            }
-            return;
-        }
+        NameList entries = Accepted(mask);
         if (!met.empty()) {
             DropEntriesMetBefore(entries);
         }
@@ -147,7 +143,48 @@ struct MaskRun {
         } else {
             results = CarryOut(plan);
         }
+        if (!laterMasks.empty()) {
+            FollowRenames(plan, results);
+        }
         Report(std::move(plan), std::move(results));
+    }
+
+    // The names of the listing, as it now stands, that `mask` accepts.
+    NameList Accepted(std::string_view mask) const {
+        NameList entries;
+        const Mask accepted(mask);
+        if (accepted.empty()) {
+            return entries;
+        }
+        for (std::size_t i = 0; i < listing->size(); ++i) {
+            if (accepted.Accepts((*listing)[i])) {
+                entries.Add((*listing)[i]);
+            }
+        }
+        return entries;
+    }
+
+    // Makes the listing bear the new names of the entries this mask renamed, for the masks after
+    // it: the folder is never read again, since some file systems (smbnetfs over FUSE) then give
+    // nothing.
+    void FollowRenames(const FolderPlan& plan, const std::vector<RunReport::Result>& results) {
+        std::unordered_map<std::string_view, std::string_view> renamed;
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            if (results[i].outcome == Outcome::Renamed) {
+                renamed.emplace(plan.names[i], plan.newNames[i]);
+            }
+        }
+        if (renamed.empty()) {
+            return;
+        }
+        NameList next;
+        next.Reserve(listing->size(), listing->byteCount());
+        for (std::size_t i = 0; i < listing->size(); ++i) {
+            const auto found = renamed.find((*listing)[i]);
+            next.Add(found == renamed.end() ? (*listing)[i] : found->second);
+        }
+        renamedListing = std::move(next);
+        listing = &renamedListing;
     }
 
     // Asks for each planned rename in turn, the plan first told to the observer (the journal).
@@ -272,6 +309,35 @@ std::string OwnJournalName(FileSystem& fs, int handle, RunObserver& observer) {
 
 RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
                        const RunOptions& options, RunObserver& observer) {
+    std::vector<Mask> accepted;
+    for (const std::string_view mask : masks) {
+        if (!mask.empty()) {
+            accepted.emplace_back(mask);
+        }
+    }
+    // Only the names some mask accepts are held.
+    NameList listing;
+    const int error = fs.ListEntries(handle, [&](std::string_view name) {
+        if (!IsDotOrDotDot(name) &&
+            std::any_of(accepted.begin(), accepted.end(),
+                        [&](const Mask& mask) { return mask.Accepts(name); })) {
+            listing.Add(name);
+        }
+    });
+    if (error != 0) {
+        // Renaming from a partial list would silently leave entries out.
+        Progress progress(observer);
+        progress.SetMaximum(0);
+        RunReport report;
+        report.SetDirectoryError(error);
+        return report;
+    }
+    return RenameListedFolder(fs, handle, listing, masks, options, observer);
+}
+
+RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
+                             std::span<const std::string_view> masks, const RunOptions& options,
+                             RunObserver& observer) {
     RunReport report;
     Progress progress(observer);
     const LeftOutNames leftOut(options.leftOut);
@@ -291,7 +357,9 @@ RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_v
                 .report = report,
                 .met = met,
                 .placeholders = placeholders,
-                .laterMasks = {}};
+                .laterMasks = {},
+                .listing = &listing,
+                .renamedListing = {}};
     for (std::size_t m = 0; m < masks.size(); ++m) {
         if (masks[m].empty()) {
             continue;

@@ -7,14 +7,16 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "name_list.h"
 #include "run_observer.h"
 #include "run_options.h"
 #include "run_report.h"
 
 namespace kestrava {
 
-// For each non-empty mask in order: reads the matching entries into a list sorted by their
-// bytes (its size is the progress maximum), then asks for each entry's rename to its cleaned
+// Reads the directory once. Then for each non-empty mask in order: takes the entries it
+// accepts, under the names the earlier masks left them, into a list sorted by their bytes (its
+// size is the progress maximum), then asks for each entry's rename to its cleaned
 // name, advancing the position once per entry. Names that clean to "", ".", ".." or to a hidden
 // name are not renamed; an existing entry is never replaced; entries named in
 // `options.leftOut`, and the run's own journal, are left alone. An entry that several masks
@@ -28,5 +30,11 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
 // that the run ended (a tree run goes on with other folders).
 RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
                        const RunOptions& options, RunObserver& observer);
+
+// The same run over the folder open as `handle` whose one listing, `listing` ("." and ".." left
+// out), was read already: the folder is not read again.
+RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
+                             std::span<const std::string_view> masks, const RunOptions& options,
+                             RunObserver& observer);
 
 }  // namespace kestrava

@@ -6,18 +6,6 @@ bool IsDotOrDotDot(std::string_view name) {
     return name == "." || name == "..";
 }
 
-int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList& matches) {
-    const Mask accepted(mask);
-    if (accepted.empty()) {
-        return 0;
-    }
-    return fs.ListEntries(handle, [&](std::string_view name) {
-        if (!IsDotOrDotDot(name) && accepted.Accepts(name)) {
-            matches.Add(name);
-        }
-    });
-}
-
 MatchCounter::MatchCounter(std::span<const std::string_view> masks) {
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {

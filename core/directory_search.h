@@ -8,14 +8,8 @@
 
 #include "file_system.h"
 #include "file_types.h"
-#include "name_list.h"
 
 namespace kestrava {
-
-// Reads the open directory once and adds to `matches` every entry that `mask` accepts, of any
-// kind (files, dot-files, subdirectories, symlinks themselves, others), never "." or "..".
-// Returns 0, or the errno that stopped the reading (the entries read before it stay added).
-int SearchDirectory(FileSystem& fs, int handle, std::string_view mask, NameList& matches);
 
 struct MatchCount {
     std::size_t count = 0;

@@ -43,7 +43,10 @@ public:
     virtual int OpenDirectory(const std::string& path, int& handle) = 0;
     virtual void CloseDirectory(int handle) = 0;
 
-    // Calls `visit` once for each entry name, "." and ".." as the system yields them.
+    // Calls `visit` once for each entry name, "." and ".." as the system yields them. A handle
+    // is listed at most once: rewound and read again, a folder on some file systems (smbnetfs
+    // over FUSE) yields only "." and "..", so the real file system does not rewind, and a
+    // second listing of the same handle yields nothing there.
     virtual int ListEntries(int handle, const EntryVisitor& visit) = 0;
 
     // Renames `from` to `to` only if no entry named `to` exists (EEXIST otherwise).

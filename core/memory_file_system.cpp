@@ -88,29 +88,37 @@ int MemoryFileSystem::CopyDirectory(FileSystem& source, const std::string& path)
 }
 
 int MemoryFileSystem::CopyOpenDirectory(FileSystem& source, int handle) {
-    std::string name;
+    NameList listing;
     const int error = source.ListEntries(handle, [&](std::string_view entry) {
-        if (IsDotOrDotDot(entry)) {
-            return;
+        if (!IsDotOrDotDot(entry)) {
+            listing.Add(entry);
         }
-        name.assign(entry);
-        FileIdentity identity;
-        if (source.Stat(handle, name.c_str(), identity) != 0) {
+    });
+    if (error == 0) {
+        CopyListedDirectory(source, handle, listing);
+    }
+    return error;
+}
+
+void MemoryFileSystem::CopyListedDirectory(FileSystem& source, int handle,
+                                           const NameList& listing) {
+    FileIdentity identity;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (source.Stat(handle, listing.c_str(i), identity) != 0) {
             // An entry that vanished since the listing is kept as a plain file of its own, so
             // that two such entries never look like one file.
             identity = FileIdentity{};
             identity.inode = nextInode_++;
         }
-        Insert(name, identity);
-    });
+        Insert(std::string(listing[i]), identity);
+    }
     // A spelling the listing does not hold that can still be looked up shows a directory that
     // ignores case: one more stat per copy.
-    const bool ignoresCase = error == 0 && IgnoresCase(source, handle);
+    const bool ignoresCase = IgnoresCase(source, handle);
     refusal_ = source.WriteAccess(handle);
     if (ignoresCase) {
         FoldCase();
     }
-    return error;
 }
 
 int MemoryFileSystem::OpenDirectory(const std::string&, int& handle) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "file_system.h"
+#include "name_list.h"
 
 namespace kestrava {
 
@@ -16,10 +17,13 @@ public:
 
     // A copy of the names in the directory at `path` (directories marked as such), compared as
     // that directory compares them (see FoldCase), refusing changes as it would (see
-    // RefuseChanges); 0 or errno.
+    // RefuseChanges); 0, or errno and nothing copied.
     int CopyDirectory(FileSystem& source, const std::string& path);
     // The same from the directory open as `handle` in `source`, which stays open.
     int CopyOpenDirectory(FileSystem& source, int handle);
+    // The same from the names `listing` (no "." or "..") of the directory open as `handle` in
+    // `source`, read already: the directory is not read again.
+    void CopyListedDirectory(FileSystem& source, int handle, const NameList& listing);
 
     // From now on names that differ only in letter case (FoldedCase) name one entry, as in a
     // directory on FAT, exFAT or NTFS. Two entries that would then share a name must not exist.

@@ -18,7 +18,15 @@ enum class FolderProblem : std::uint8_t {
     OtherFileSystem,  // a mount point: not entered
     AlreadyMet,       // the same folder was met before (a bind mount): not entered
     Unreadable,       // could not be opened or read, or vanished meanwhile: see the errno
+    HiddenFolder,     // its name starts with ".": left alone by choice
+    SymbolicLink,     // a symbolic link to a folder: never followed, by choice
 };
+
+// Whether a folder left out is left out by the walk's own rule (hidden folders, links) rather
+// than by what it met there: such a folder is named, and is no fault of the run.
+inline bool LeftOutByChoice(FolderProblem problem) {
+    return problem == FolderProblem::HiddenFolder || problem == FolderProblem::SymbolicLink;
+}
 
 struct PlannedRename {
     std::string_view from;

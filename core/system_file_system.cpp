@@ -153,13 +153,11 @@ private:
     }
 
     // Calls `visit` for each entry of the open directory; 0 or the errno that cut the read short.
-    // Read straight from the handle, from its start: no descriptor or stream of its own to make,
-    // which a tree of small folders would pay for once per read.
+    // Read straight from the handle: no descriptor or stream of its own to make, which a tree of
+    // small folders would pay for once per read. Never rewound: a handle is read once (see
+    // ListEntries).
     template <typename Visit>
     static int Read(int handle, Visit visit) {
-        if (::lseek(handle, 0, SEEK_SET) < 0) {
-            return errno;
-        }
         alignas(dirent64) char buffer[32 * 1024];
         for (;;) {
             const ssize_t got = ::getdents64(handle, buffer, sizeof buffer);

@@ -78,7 +78,8 @@ public:
         return report_.stopped;
     }
 
-    void Visit(FileSystem& fs, int handle, std::string_view path) override {
+    void Visit(FileSystem& fs, int handle, std::string_view path,
+               const NameList& listing) override {
         observer_.FolderEntered(path);
         folderObserver_.StartFolder();
         RunOptions run = options_.run;
@@ -87,9 +88,9 @@ public:
                                                                 : leftOut->second;
         std::unique_ptr<TagSource> tags = options_.tagsOf ? options_.tagsOf(handle) : nullptr;
         run.tags = tags.get();
-        const RunReport folder = options_.preview
-                                     ? RunOverCopy(fs, handle, run)
-                                     : RenameFolder(fs, handle, masks_, run, folderObserver_);
+        const RunReport folder = options_.preview ? RunOverCopy(fs, handle, listing, run)
+                                                  : RenameListedFolder(fs, handle, listing, masks_,
+                                                                       run, folderObserver_);
         ++report_.folders;
         for (std::size_t i = 0; i < report_.totals.size(); ++i) {
             report_.totals[i] += folder.count(static_cast<Outcome>(i));
@@ -105,19 +106,18 @@ public:
     }
 
     void Skipped(std::string_view path, FolderProblem problem, int error) override {
-        ++(problem == FolderProblem::Unreadable ? report_.foldersUnreadable
-                                                : report_.foldersSkipped);
+        if (!LeftOutByChoice(problem)) {
+            ++(problem == FolderProblem::Unreadable ? report_.foldersUnreadable
+                                                    : report_.foldersSkipped);
+        }
         observer_.FolderSkipped(path, problem, error);
     }
 
 private:
-    RunReport RunOverCopy(FileSystem& fs, int handle, const RunOptions& run) {
+    RunReport RunOverCopy(FileSystem& fs, int handle, const NameList& listing,
+                          const RunOptions& run) {
         MemoryFileSystem copy;
-        if (const int error = copy.CopyOpenDirectory(fs, handle); error != 0) {
-            RunReport unread;
-            unread.SetDirectoryError(error);
-            return unread;
-        }
+        copy.CopyListedDirectory(fs, handle, listing);
         int copyHandle = -1;
         copy.OpenDirectory({}, copyHandle);
         return RenameFolder(copy, copyHandle, masks_, run, folderObserver_);
@@ -149,9 +149,12 @@ public:
         }
         folder_ = MatchCounter(masks_);
     }
-    void Visit(FileSystem&, int, std::string_view) override { ++count_.folders; }
+    void Visit(FileSystem&, int, std::string_view, const NameList&) override { ++count_.folders; }
     void Skipped(std::string_view path, FolderProblem problem, int error) override {
-        ++(problem == FolderProblem::Unreadable ? count_.foldersUnreadable : count_.foldersSkipped);
+        if (!LeftOutByChoice(problem)) {
+            ++(problem == FolderProblem::Unreadable ? count_.foldersUnreadable
+                                                    : count_.foldersSkipped);
+        }
         if (skipped_) {
             skipped_(path, problem, error);
         }

@@ -44,6 +44,7 @@ struct TreeReport {
     std::array<std::size_t, 5> totals{};  // by Outcome
     std::size_t folders = 0;              // folders whose entries were run
     std::size_t foldersSkipped = 0;       // mount points and folders met before
+    // Hidden folders and symlinks to folders are told to the observer, and counted nowhere.
     std::size_t foldersUnreadable = 0;
     // Why the chosen folder could not be opened or read, else 0; one folder's mask that could
     // not be read is counted among the unreadable folders.
@@ -72,9 +73,9 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
                       RunObserver& observer);
 
 struct TreeCount {
-    std::size_t entries = 0;  // entries the masks accept, over every folder read
-    std::size_t folders = 0;  // folders read, the chosen one included
-    std::size_t foldersSkipped = 0;
+    std::size_t entries = 0;         // entries the masks accept, over every folder read
+    std::size_t folders = 0;         // folders read, the chosen one included
+    std::size_t foldersSkipped = 0;  // as in TreeReport
     std::size_t foldersUnreadable = 0;
     int directoryError = 0;  // the chosen folder could not be read: nothing was counted
     bool stopped = false;

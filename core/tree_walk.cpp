@@ -31,8 +31,9 @@ private:
     std::unordered_set<Key, Hash> met_;
 };
 
-// One folder on the way down: its subfolders still to walk.
+// One folder on the way down: its listing, held for its visit, and its subfolders still to walk.
 struct Level {
+    NameList entries;     // as the listing yielded them, "." and ".." left out
     NameList subfolders;  // sorted by their bytes
     std::size_t next = 0;
     bool readable = true;
@@ -67,7 +68,7 @@ public:
                 if (visitor_.StopRequested()) {
                     break;
                 }
-                visitor_.Visit(fs_, stack_.handle(), stack_.path());
+                visitor_.Visit(fs_, stack_.handle(), stack_.path(), level.entries);
             }
             levels_.pop_back();
             if (!levels_.empty()) {
@@ -78,23 +79,58 @@ public:
     }
 
 private:
-    // Lists the folder at hand: its subfolders, sorted, and every name for the visitor.
+    // Lists the folder at hand, once: its entries for the visit, its subfolders, sorted, and
+    // every name for the visitor. Some file systems (smbnetfs over FUSE) give nothing when a
+    // folder is read a second time, so nothing reads it again.
     int List(Level& level) {
-        const int error =
-            fs_.ListEntriesWithKind(stack_.handle(), [&](std::string_view name, EntryKind kind) {
-                if (IsDotOrDotDot(name)) {
-                    return;
-                }
-                visitor_.Met(name);
-                // A symlink is never entered; a folder of unknown kind is told by the open.
-                if (name.front() != '.' &&
-                    (kind == EntryKind::Directory || kind == EntryKind::Unknown)) {
-                    level.subfolders.Add(name);
-                }
-            });
+        NameList passedBy;  // hidden entries and symlinks: each may be a folder left alone
+        const int error = fs_.ListEntriesWithKind(stack_.handle(), [&](std::string_view name,
+                                                                       EntryKind kind) {
+            if (IsDotOrDotDot(name)) {
+                return;
+            }
+            visitor_.Met(name);
+            level.entries.Add(name);
+            // A symlink is never entered; a folder of unknown kind is told by the open.
+            if (kind == EntryKind::Symlink || (name.front() == '.' && kind != EntryKind::Other)) {
+                passedBy.Add(name);
+            } else if (kind == EntryKind::Directory || kind == EntryKind::Unknown) {
+                level.subfolders.Add(name);
+            }
+        });
         level.subfolders.SortByBytes();
         visitor_.Listed(error);
+        if (error == 0) {
+            TellPassedBy(passedBy);
+        }
         return error;
+    }
+
+    // Names each hidden folder and each symlink to a folder of the folder at hand: left alone,
+    // but never in silence.
+    void TellPassedBy(NameList& names) {
+        names.SortByBytes();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (const std::optional<FolderProblem> problem = PassedByAs(names.c_str(i))) {
+                visitor_.Skipped(ChildPath(names[i]), *problem, 0);
+            }
+        }
+    }
+
+    // Why the entry `name` of the folder at hand is a folder the walk leaves alone, if it is one.
+    std::optional<FolderProblem> PassedByAs(const char* name) {
+        FileIdentity entry;
+        if (fs_.Stat(stack_.handle(), name, entry) != 0) {
+            return std::nullopt;  // gone meanwhile: nothing left to enter
+        }
+        if (entry.is_directory) {
+            return name[0] == '.' ? std::optional(FolderProblem::HiddenFolder) : std::nullopt;
+        }
+        FileIdentity target;
+        if (fs_.StatFollowing(stack_.handle(), name, target) == 0 && target.is_directory) {
+            return FolderProblem::SymbolicLink;
+        }
+        return std::nullopt;  // a link to a file, a dangling link or a loop: no folder
     }
 
     std::string ChildPath(std::string_view name) const {
@@ -109,9 +145,12 @@ private:
     void Descend(std::string_view name) {
         const dev_t device = stack_.identity().device;
         if (const int error = stack_.Enter(name); error != 0) {
-            // Not a folder after all (a file, a symlink): nothing to tell.
             if (error != ENOTDIR && error != ELOOP) {
                 visitor_.Skipped(ChildPath(name), FolderProblem::Unreadable, error);
+            } else if (const std::optional<FolderProblem> problem =
+                           PassedByAs(std::string(name).c_str())) {
+                // An entry of unknown kind that turned out a symlink to a folder.
+                visitor_.Skipped(ChildPath(name), *problem, 0);
             }
             return;
         }

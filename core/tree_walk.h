@@ -5,14 +5,17 @@
 //
 // Not entered: hidden folders (a name starting with "."), symlinks, folders of another file
 // system (mount points) and a folder already met (the same device and inode, as a bind mount
-// of a folder inside itself shows it). The walk holds the names of one folder's subfolders per
-// level on the way down, never a listing of the tree.
+// of a folder inside itself shows it); each hidden folder and each symlink to a folder is told
+// to the visitor all the same. Each folder is read once, and the visit gets that listing: a
+// file system need not give a folder's entries twice. The walk holds the listing of one folder
+// per level on the way down, never a listing of the tree.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
+#include "name_list.h"
 #include "run_observer.h"
 
 namespace kestrava {
@@ -28,9 +31,12 @@ public:
     virtual void Listed(int error) { (void)error; }
     // The folder at `path` (relative to the chosen one, names joined by '/', "" for the chosen
     // one), open as `handle` in the walked file system, once the walk is done below it.
-    virtual void Visit(FileSystem& fs, int handle, std::string_view path) = 0;
+    // `listing` holds every entry name its one read yielded, "." and ".." left out, unsorted;
+    // `handle` has been read already and must not be listed again.
+    virtual void Visit(FileSystem& fs, int handle, std::string_view path,
+                       const NameList& listing) = 0;
     // A folder the walk did not enter, or entered but could not read (its folders below are
-    // then not met, and it is not visited).
+    // then not met, and it is not visited); a hidden folder or a symlink to a folder (error 0).
     virtual void Skipped(std::string_view path, FolderProblem problem, int error) {
         (void)path, (void)problem, (void)error;
     }

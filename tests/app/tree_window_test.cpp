@@ -78,6 +78,46 @@ const Names kLibraryAfter{".hidden",
                           "Artist/Album/CD1/Deep.mp3",
                           "Artist/Album/CD1/Clean.mp3"};
 
+// The real file system, except that a folder listed a second time through the same handle
+// yields only "." and "..", as smbnetfs (SMB over FUSE) does after a rewind.
+class ListedOnce : public kestrava::testing::ForwardingFileSystem {
+public:
+    int OpenDirectory(const std::string& path, int& handle) override {
+        const int error = real_.OpenDirectory(path, handle);
+        return Opened(error, handle);
+    }
+    int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+        const int error = real_.OpenSubdirectory(handle, name, subdirectory);
+        return Opened(error, subdirectory);
+    }
+    int ListEntries(int handle, const kestrava::EntryVisitor& visit) override {
+        return ListEntriesWithKind(
+            handle, [&](std::string_view name, kestrava::EntryKind) { visit(name); });
+    }
+    int ListEntriesWithKind(int handle, const kestrava::KindedEntryVisitor& visit) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!listed_.insert(handle).second) {
+                visit(".", kestrava::EntryKind::Directory);
+                visit("..", kestrava::EntryKind::Directory);
+                return 0;
+            }
+        }
+        return real_.ListEntriesWithKind(handle, visit);
+    }
+
+private:
+    int Opened(int error, int handle) {
+        if (error == 0) {
+            std::lock_guard lock(mutex_);
+            listed_.erase(handle);
+        }
+        return error;
+    }
+    std::mutex mutex_;  // the count lists on a thread of its own
+    std::set<int> listed_;
+};
+
 // Ticks "с подпапками" and waits for the tree's count.
 void CountWholeTree(OpenWindow& window) {
     window.form.CheckBox3->setChecked(true);
@@ -336,6 +376,27 @@ private slots:
 
     // A folder that cannot be read is named in the closing box, and the rest of the tree is
     // renamed.
+    // Where a folder gives its entries once only, the count, the preview and the run still
+    // find every entry.
+    void everyFolderReadOnce() {
+        TempDirectory top;
+        AddLibrary(top);
+        ListedOnce fs;
+        OpenWindow window(top.path());
+        window.form.SetFileSystem(fs);
+        CountWholeTree(window);
+        QCOMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
+        QString summary;
+        window.onDialog = [&summary](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            summary = preview.summary->text();
+            preview.renameButton->click();
+        };
+        window.PressPreview();
+        QCOMPARE(summary, QStringLiteral("Будут переименованы: 3 файла из 4."));
+        QCOMPARE(Listed(TreeOf(top)), Listed(kLibraryAfter));
+    }
+
     void unreadableFolderNamed() {
         TempDirectory top;
         for (const char* folder : {"Locked", "Open"}) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli_runner.h"
 #include "temp_directory.h"
@@ -48,6 +49,7 @@ TEST(CliTree, CleansTheWholeTreeNamingEachFolderOnceAndOneUndoPutsItBack) {
     const CliResult run = RunCli({"-r", "-t", "all", "--journal", journal, dir.path()});
     EXPECT_EQ(run.status, 1) << run.out << run.err;  // Other/x.mp3 is taken
     EXPECT_EQ(run.out,
+              "'.hidden': not entered: a hidden folder\n"
               "'01 - Artist/02 - Album/CD1':\n"
               "'02 - Deep.mp3' -> 'Deep.mp3'\n"
               "'01 - Artist/02 - Album':\n"
@@ -104,9 +106,12 @@ TEST(CliTree, JsonCarriesEachPathAndTheFoldersLeftOut) {
 TEST(CliTree, CountsEntriesAndFoldersAndTellsAnUnreadableFolder) {
     TempDirectory dir;
     FillLibrary(dir);
-    EXPECT_EQ(RunCli({"-r", "-c", dir.path()}).out, "5 entries in 5 folders\n");
+    EXPECT_EQ(RunCli({"-r", "-c", dir.path()}).out,
+              "'.hidden': not entered: a hidden folder\n5 entries in 5 folders\n");
     const CliResult json = RunCli({"-r", "-c", "--json", "-t", "all", dir.path()});
     EXPECT_EQ(json.out,
+              "{\"folder\":\".hidden\",\"folder_hex\":\"2e68696464656e\",\"problem\":\"hidden_"
+              "folder\"}\n"
               "{\"count\":10,\"folders\":5,\"folders_not_entered\":0,\"folders_unreadable\":0}\n");
     // A folder this user may not read, run as a user who is not root.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -116,8 +121,61 @@ TEST(CliTree, CountsEntriesAndFoldersAndTellsAnUnreadableFolder) {
         return std::to_string(result.status) + " " + result.out;
     });
     EXPECT_EQ(locked,
-              "1 'Other': cannot read folder: Permission denied\n3 entries in 4 folders, 1 "
-              "unreadable\n");
+              "1 '.hidden': not entered: a hidden folder\n'Other': cannot read folder: Permission "
+              "denied\n3 entries in 4 folders, 1 unreadable\n");
+}
+
+// Hidden folders and symlinks to folders are left alone by choice: each is named, in people's
+// lines and in JSON, and the run still succeeds. A symlink to a file is an entry like any other.
+TEST(CliTree, NamesTheHiddenFoldersAndLinksItLeavesAloneAndStillSucceeds) {
+    TempDirectory dir;
+    dir.AddFile("01 a.mp3");
+    dir.AddDirectory(".hidden");
+    dir.AddFile(".hidden/02 b.mp3");
+    dir.AddDirectory("sub");
+    dir.AddFile("sub/03 c.mp3");
+    dir.AddSymlink("link", "sub");
+    dir.AddSymlink("sub/04 file link.mp3", "03 c.mp3");
+
+    const CliResult count = RunCli({"-r", "-c", dir.path()});
+    EXPECT_EQ(count.status, 0) << count.err;
+    EXPECT_EQ(count.out,
+              "'.hidden': not entered: a hidden folder\n"
+              "'link': not entered: a symbolic link to a folder\n"
+              "3 entries in 2 folders\n");
+
+    const CliResult json = RunCli({"-r", "-n", "--json", dir.path()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::istringstream lines(json.out);
+    std::vector<nlohmann::json> leftAlone;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json object = nlohmann::json::parse(line);
+        if (object.contains("problem")) {
+            leftAlone.push_back(object);
+        } else if (object.contains("summary")) {
+            EXPECT_EQ(object["summary"]["folders_not_entered"], 0);
+            EXPECT_EQ(object["summary"]["folders_unreadable"], 0);
+        }
+    }
+    EXPECT_EQ(
+        leftAlone,
+        (std::vector<nlohmann::json>{
+            {{"folder", ".hidden"}, {"folder_hex", "2e68696464656e"}, {"problem", "hidden_folder"}},
+            {{"folder", "link"}, {"folder_hex", "6c696e6b"}, {"problem", "symbolic_link"}},
+        }));
+
+    const CliResult run = RunCli({"-r", dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "'.hidden': not entered: a hidden folder\n"
+              "'link': not entered: a symbolic link to a folder\n"
+              "'sub':\n"
+              "'03 c.mp3' -> 'c.mp3'\n"
+              "'04 file link.mp3' -> 'file link.mp3'\n"
+              "'.':\n"
+              "'01 a.mp3' -> 'a.mp3'\n"
+              "3 renamed, 0 already clean, 0 not renamed in 2 folders\n");
+    EXPECT_TRUE(Tree(dir.path()).count(".hidden/02 b.mp3"));
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST(RenameBatchFaultTest, DirectoryThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(fs.calls().empty());
 }
 
-// A read cut short renames nothing: a partial list would silently leave entries out.
+// A read cut short renames nothing: a partial list would silently leave entries out. The folder
+// is read once for every mask.
 TEST(RenameBatchFaultTest, ReadCutShortRenamesNothingAndIsReported) {
     ScriptedFileSystem fs({{Call::List, "", EIO}});
     fs.AddFile("01 A.mp3");
@@ -134,7 +135,7 @@ TEST(RenameBatchFaultTest, ReadCutShortRenamesNothingAndIsReported) {
     EXPECT_EQ(report.directoryError(), EIO);
     EXPECT_EQ(report.size(), 0u);
     EXPECT_FALSE(report.succeeded());
-    EXPECT_EQ(fs.calls(), (std::vector<std::string>{"list", "list", "list"}));
+    EXPECT_EQ(fs.calls(), (std::vector<std::string>{"list"}));
     EXPECT_EQ(NamesOf(fs), (std::set<std::string>{"01 A.mp3", "02 B.mp3"}));
 }
 
@@ -318,9 +319,11 @@ TEST(RenameBatchChoiceTest, AnEntryIsMetOnceHoweverManyMasksAcceptIt) {
         ScriptedFileSystem fs(c.faults);
         fs.AddFile("01%2002 Song.mp3");
         fs.AddFile("03 x.MP3");
-        int lists = 0;
+        // The renamed file's identity is read once after the first mask, and once more when
+        // the next mask meets its name: another file takes that name in between.
+        int stats = 0;
         fs.MeddleBeforeEachCall([&](ScriptedFileSystem& inner, const std::string& call) {
-            if (call == "list" && ++lists == 2 && c.replacedBetweenMasks) {
+            if (call == "stat  02 Song.mp3" && ++stats == 2 && c.replacedBetweenMasks) {
                 inner.MemoryFileSystem::Unlink(3, " 02 Song.mp3");
                 inner.MemoryFileSystem::AddFile(" 02 Song.mp3");
             }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch_rename.h"
 #include "file_types.h"
 #include "forwarding_file_system.h"
 #include "hex_bytes.h"
@@ -116,7 +117,11 @@ TEST(TreeRun, EntersFoldersDepthFirstInByteOrderAndCleansEachFolderAfterItsConte
     EXPECT_EQ(recorder.folders,
               (std::vector<std::string>{"00 first", "01 - Artist/02 - Album/CD1",
                                         "01 - Artist/02 - Album", "01 - Artist", ""}));
-    EXPECT_TRUE(recorder.skipped.empty());
+    // Left alone, and named.
+    EXPECT_EQ(recorder.skipped,
+              (std::vector<std::string>{Skip(".hidden", FolderProblem::HiddenFolder, 0),
+                                        Skip("link", FolderProblem::SymbolicLink, 0),
+                                        Skip("01 - Artist/loop", FolderProblem::SymbolicLink, 0)}));
     EXPECT_EQ(
         Tree(dir.path()),
         (std::set<std::string>{"top.mp3", "Artist/", "Artist/Album/", "Artist/Album/Intro.mp3",
@@ -149,6 +154,85 @@ TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
         EXPECT_EQ(previewed.totals, ran.totals);
         EXPECT_EQ(ran.notRenamed(), 1u);
     }
+}
+
+// A folder read a second time through the same handle yields only "." and "..", as smbnetfs
+// (SMB over FUSE) does after a rewind; the first read of each handle is the real one.
+class ListedOnceFileSystem : public ForwardingFileSystem {
+public:
+    int OpenDirectory(const std::string& path, int& handle) override {
+        const int error = real_.OpenDirectory(path, handle);
+        listed_.erase(error == 0 ? handle : -1);
+        return error;
+    }
+    int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
+        const int error = real_.OpenSubdirectory(handle, name, subdirectory);
+        listed_.erase(error == 0 ? subdirectory : -1);
+        return error;
+    }
+    int ListEntries(int handle, const EntryVisitor& visit) override {
+        return ListEntriesWithKind(handle, [&](std::string_view name, EntryKind) { visit(name); });
+    }
+    int ListEntriesWithKind(int handle, const KindedEntryVisitor& visit) override {
+        if (!listed_.insert(handle).second) {
+            ++rereads;
+            visit(".", EntryKind::Directory);
+            visit("..", EntryKind::Directory);
+            return 0;
+        }
+        return real_.ListEntriesWithKind(handle, visit);
+    }
+    std::size_t rereads = 0;
+
+private:
+    std::set<int> listed_;
+};
+
+// Every run and count finds every entry where a folder gives its entries once only.
+TEST(TreeRun, EveryFolderIsReadOnceByTheRunThePreviewAndTheCount) {
+    const auto fill = [](TempDirectory& dir) {
+        dir.AddFile("01 a.mp3");
+        dir.AddFile("02 b.ogg");
+        dir.AddDirectory("03 sub");
+        dir.AddFile("03 sub/04 c.wav");
+        dir.AddFile("03 sub/05 d.mp3");
+    };
+    const std::set<std::string> cleaned{"a.mp3", "b.ogg", "sub/", "sub/c.wav", "sub/d.mp3"};
+    const std::span<const std::string_view> audio = MasksOf(FileType::AllAudio);
+    for (const auto masks : {std::span<const std::string_view>(kAll), audio}) {
+        SCOPED_TRACE(masks.size());
+        TempDirectory dir;
+        fill(dir);
+        ListedOnceFileSystem fs;
+        const TreeCount count = CountTree(fs, dir.path(), masks);
+        EXPECT_EQ(count.entries, masks.size() == 1 ? 5u : 4u);
+        EXPECT_EQ(count.folders, 2u);
+
+        TreeRunOptions preview;
+        preview.preview = true;
+        Recorder previewed;
+        EXPECT_EQ(RenameTree(fs, dir.path(), masks, preview, previewed).renamed(), count.entries);
+
+        Recorder recorder;
+        const TreeReport report = RenameTree(fs, dir.path(), masks, {}, recorder);
+        EXPECT_EQ(report.renamed(), count.entries);
+        EXPECT_TRUE(report.succeeded());
+        EXPECT_EQ(recorder.lines, previewed.lines);
+        if (masks.size() == 1) {
+            EXPECT_EQ(Tree(dir.path()), cleaned);
+        }
+        EXPECT_EQ(fs.rereads, 0u);
+    }
+
+    // One folder, one read for all three masks of the audio types.
+    TempDirectory dir;
+    fill(dir);
+    ListedOnceFileSystem fs;
+    RunObserver observer;
+    const RunReport report = RenameBatch(fs, DirectoryPath(dir.path()), audio, {}, observer);
+    EXPECT_EQ(report.renamed(), 2u);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"a.mp3", "b.ogg", "03 sub"}));
+    EXPECT_EQ(fs.rereads, 0u);
 }
 
 TEST(TreeRun, StopEndsTheRunAfterTheEntryAtHandAndEntersNoFurtherFolder) {
