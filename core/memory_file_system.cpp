@@ -68,10 +68,15 @@ void MemoryFileSystem::Move(Entries::const_iterator from, const std::string& to)
 
 bool MemoryFileSystem::IgnoresCase(FileSystem& source, int handle) const {
     // Inode numbers cannot tell: FAT and exFAT over FUSE give each spelling looked up its own.
-    for (const auto& entry : entries_) {
-        if (const std::optional<std::string> other = WithFirstLetterCaseSwapped(entry.first)) {
-            FileIdentity found;
-            return entries_.count(*other) == 0 && source.Stat(handle, other->c_str(), found) == 0;
+    // An ASCII letter first, which every such directory folds; another letter only where no
+    // name has one.
+    for (const auto swap : {WithFirstAsciiLetterCaseSwapped, WithFirstLetterCaseSwapped}) {
+        for (const auto& entry : entries_) {
+            if (const std::optional<std::string> other = swap(entry.first)) {
+                FileIdentity found;
+                return entries_.count(*other) == 0 &&
+                       source.Stat(handle, other->c_str(), found) == 0;
+            }
         }
     }
     return false;  // without any letter no two names can differ only in case
