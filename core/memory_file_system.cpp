@@ -22,6 +22,11 @@ void MemoryFileSystem::AddEntry(std::string name, bool isDirectory) {
     Insert(name, identity);
 }
 
+void MemoryFileSystem::AddMountPoint(std::string name) {
+    AddEntry(name, true);
+    Find(name)->mount_root = true;
+}
+
 void MemoryFileSystem::FoldCase() {
     foldsCase_ = true;
     byFoldedName_.clear();
@@ -142,6 +147,9 @@ int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
     if (source == entries_.end()) {
         return ENOENT;
     }
+    if (source->second.mount_root) {
+        return EBUSY;
+    }
     if (Lookup(to) != entries_.end()) {
         return EEXIST;
     }
@@ -189,6 +197,9 @@ int MemoryFileSystem::RenameReplacing(int, const char* from, const char* to) {
     const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
+    }
+    if (source->second.mount_root) {
+        return EBUSY;
     }
     Move(source, to);
     return 0;

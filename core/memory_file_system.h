@@ -32,6 +32,8 @@ public:
 
     void AddFile(std::string name) { AddEntry(std::move(name), false); }
     void AddDirectory(std::string name) { AddEntry(std::move(name), true); }
+    // A folder on which another file system is mounted: renaming it fails with EBUSY.
+    void AddMountPoint(std::string name);
     bool Contains(const std::string& name) const { return Lookup(name) != entries_.end(); }
     // Entries by the names they bear, with the case they were given.
     const std::map<std::string, FileIdentity>& entries() const { return entries_; }

@@ -75,6 +75,7 @@ public:
             return errno;
         }
         identity = IdentityOf(info);
+        identity.mount_root = identity.is_directory && IsMountRoot(handle, name, info);
         return 0;
     }
 
@@ -128,6 +129,20 @@ public:
     }
 
 private:
+    // Whether a file system is mounted on the folder `name` (whose stat is `info`).
+    static bool IsMountRoot(int handle, const char* name, const struct stat& info) {
+        struct statx extended {};
+        if (::statx(handle, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &extended) ==
+                0 &&
+            (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+            return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        }
+        // A kernel before 5.8 does not say: another device than the folder's is another file
+        // system (a bind mount of the same one goes unseen, a btrfs subvolume is taken for one).
+        struct stat folder {};
+        return ::fstat(handle, &folder) == 0 && folder.st_dev != info.st_dev;
+    }
+
     static FileIdentity IdentityOf(const struct stat& info) {
         FileIdentity identity;
         identity.device = info.st_dev;

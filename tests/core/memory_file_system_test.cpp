@@ -3,6 +3,7 @@
 #include "memory_file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,6 +45,9 @@ TEST(MemoryFileSystemTest, AnswersAsTheRealCallsDo) {
     ASSERT_EQ(fs.Stat(kHandle, "c", linked), 0);
     EXPECT_EQ(a, linked);
     EXPECT_EQ(fs.Stat(kHandle, "missing", a), ENOENT);
+    fs.AddMountPoint("m");
+    EXPECT_EQ(fs.RenameNoReplace(kHandle, "m", "n"), EBUSY);
+    EXPECT_EQ(fs.RenameReplacing(kHandle, "m", "n"), EBUSY);
 }
 
 TEST(MemoryFileSystemTest, CopyKeepsKindsAndGivesVanishedEntriesTheirOwnIdentity) {
@@ -145,6 +149,44 @@ TEST(MemoryFileSystemTest, PreviewOfAFolderThatCannotChangeSaysWhyAsTheRunDoes) 
         GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
     }
     EXPECT_EQ(*readOnly, expected(EROFS));
+}
+
+// A folder on which a file system is mounted, or a folder bound onto itself: the system will not
+// rename it (EBUSY), and the preview says so instead of promising the rename.
+TEST(MemoryFileSystemTest, PreviewOfAMountPointSaysBusyAsTheRunDoes) {
+    const std::string busy =
+        std::to_string(static_cast<int>(Outcome::NotRenamed)) + ":" + std::to_string(EBUSY) + " ";
+    const std::string renamed = std::to_string(static_cast<int>(Outcome::Renamed)) + ":0 ";
+    {
+        MemoryFileSystem source;
+        source.AddMountPoint("01 - Disc");
+        source.AddDirectory("02 - Plain");
+        MemoryFileSystem preview;
+        ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
+        RunObserver observer;
+        const RunReport planned =
+            RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        ASSERT_EQ(planned.size(), 2u);
+        EXPECT_EQ(planned[0].outcome, Outcome::NotRenamed);
+        EXPECT_EQ(planned[0].error, EBUSY);
+        EXPECT_EQ(planned[1].outcome, Outcome::Renamed);
+    }
+    TempDirectory dir;
+    dir.AddDirectory("01 - Disc");
+    dir.AddDirectory("02 - Bound");
+    dir.AddDirectory("03 - Plain");
+    const std::string disc = dir.PathOf("01 - Disc");
+    const std::string bound = dir.PathOf("02 - Bound");
+    const std::optional<std::string> mounted = testing::InOwnMounts(
+        [&] {
+            return ::mount("tmpfs", disc.c_str(), "tmpfs", 0, "size=64k") == 0 &&
+                   ::mount(bound.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        },
+        [&] { return PreviewAndRun(dir.path()); });
+    if (!mounted) {
+        GTEST_SKIP() << "cannot mount in a mount namespace of its own here (needs root)";
+    }
+    EXPECT_EQ(*mounted, busy + busy + renamed + "| " + busy + busy + renamed);
 }
 
 // FAT and exFAT over FUSE: each spelling looked up gets an inode number of its own.
