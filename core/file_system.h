@@ -110,6 +110,20 @@ public:
         (void)handle;
         return 0;
     }
+    // Whether the file system holding the open directory may refuse to rename any folder in it,
+    // whatever its name: fusefat refuses each (EPERM). False where nothing says so.
+    virtual bool MayRefuseFolderRenames(int handle) {
+        (void)handle;
+        return false;
+    }
+    // Whether the rename this file system has just made to `name` stands for one that the real
+    // file system may refuse: an in-memory copy of a folder whose file system may refuse to
+    // rename folders renames its folders all the same, and says so here. Renames on a real file
+    // system happened: false.
+    virtual bool RenameUncertain(int handle, const char* name) {
+        (void)handle, (void)name;
+        return false;
+    }
     // The identity the file system holding the open directory keeps across remounts (statfs's
     // f_fsid, which ext4, btrfs and xfs derive from the volume); 0 where it has none.
     virtual int VolumeIdentity(int handle, std::uint64_t& volume) {

@@ -117,6 +117,7 @@ int MemoryFileSystem::CopyOpenDirectory(FileSystem& source, int handle) {
     // ignores case: one more stat per copy.
     const bool ignoresCase = error == 0 && IgnoresCase(source, handle);
     refusal_ = source.WriteAccess(handle);
+    folderRenamesUncertain_ = source.MayRefuseFolderRenames(handle);
     if (ignoresCase) {
         FoldCase();
     }
@@ -238,6 +239,18 @@ int MemoryFileSystem::RemoveDirectory(int, const char* name) {
     }
     Erase(entry);
     return 0;
+}
+
+bool MemoryFileSystem::MayRefuseFolderRenames(int) {
+    return folderRenamesUncertain_;
+}
+
+bool MemoryFileSystem::RenameUncertain(int, const char* name) {
+    if (!folderRenamesUncertain_) {
+        return false;
+    }
+    const FileIdentity* renamed = Find(name);
+    return renamed != nullptr && renamed->is_directory;
 }
 
 }  // namespace kestrava

@@ -189,6 +189,57 @@ TEST(MemoryFileSystemTest, PreviewOfAMountPointSaysBusyAsTheRunDoes) {
     EXPECT_EQ(*mounted, busy + busy + renamed + "| " + busy + busy + renamed);
 }
 
+// FAT over fusefat: neither the no-replace flag nor hard links, and every folder rename refused
+// (EPERM); the file system says it may refuse them.
+class RefusingFolderRenames : public ScriptedFileSystem {
+public:
+    RefusingFolderRenames()
+        : ScriptedFileSystem({{Call::RenameNoReplace, "", EINVAL},
+                              {Call::Link, "", EPERM},
+                              {Call::RenameReplacing, "01 - Folder", EPERM}}) {}
+    bool MayRefuseFolderRenames(int) override { return true; }
+};
+
+// Where a folder's rename cannot be known before it is asked for, the preview does not promise
+// it: it says the rename may be refused, and why; files are promised as before, and a name
+// the folder would take is still taken in the preview.
+TEST(MemoryFileSystemTest, PreviewDoesNotPromiseFolderRenamesAFileSystemMayRefuse) {
+    RefusingFolderRenames source;
+    source.AddDirectory("01 - Folder");
+    source.AddFile("02 - Song.mp3");
+    source.AddFile("03 Folder");
+    MemoryFileSystem preview;
+    ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
+    RunObserver observer;
+    const RunReport planned =
+        RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+    const RunReport done =
+        RenameBatch(source, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+
+    ASSERT_EQ(planned.size(), 3u);
+    EXPECT_EQ(planned[0].outcome, Outcome::MayBeRefused);
+    EXPECT_EQ(planned[0].reason, Reason::FolderRenamesMayBeRefused);
+    EXPECT_EQ(planned[1].outcome, Outcome::Renamed);
+    EXPECT_EQ(planned[2].reason, Reason::TargetExists);
+    EXPECT_EQ(planned.mayBeRefused(), 1u);
+    EXPECT_FALSE(planned.succeeded());
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0].outcome, Outcome::NotRenamed);
+    EXPECT_EQ(done[0].error, EPERM);
+    EXPECT_EQ(done[1].outcome, Outcome::Renamed);
+    EXPECT_EQ(done.mayBeRefused(), 0u);
+
+    // A file system that says nothing of the kind: the folder's rename is promised.
+    MemoryFileSystem plain;
+    plain.AddDirectory("01 - Folder");
+    MemoryFileSystem plainPreview;
+    ASSERT_EQ(plainPreview.CopyDirectory(plain, "/music"), 0);
+    const RunReport promised =
+        RenameBatch(plainPreview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+    ASSERT_EQ(promised.size(), 1u);
+    EXPECT_EQ(promised[0].outcome, Outcome::Renamed);
+}
+
 // FAT and exFAT over FUSE: each spelling looked up gets an inode number of its own.
 class NumberingEachSpelling : public MemoryFileSystem {
 public:
