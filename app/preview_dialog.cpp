@@ -102,11 +102,16 @@ void PreviewDialog::ShowSummary() {
         summary->setText(tr("Не удалось прочитать папку %1: %2.")
                              .arg(Decoded(directory_), SystemErrorText(readError_)));
     } else {
-        summary->setText(tr("Будут переименованы: %1 из %2.")
-                             .arg(FileCount(static_cast<qsizetype>(model->willBeRenamed())))
-                             .arg(model->entries()));
+        QString text = tr("Будут переименованы: %1 из %2.")
+                           .arg(FileCount(static_cast<qsizetype>(model->willBeRenamed())))
+                           .arg(model->entries());
+        if (model->mayBeRefused() > 0) {
+            text += ' ' + tr("Могут быть не переименованы: %1.")
+                              .arg(FileCount(static_cast<qsizetype>(model->mayBeRefused())));
+        }
+        summary->setText(text);
     }
-    renameButton->setEnabled(model->willBeRenamed() > 0);
+    renameButton->setEnabled(model->willBeRenamed() + model->mayBeRefused() > 0);
     checkAll->setEnabled(model->checkable() > 0);
     clearAll->setEnabled(model->checkable() > 0);
 }

@@ -13,8 +13,15 @@
 
 namespace {
 
+// The run would ask for the rename: the entry has a check box.
 bool WouldRename(kestrava::Outcome outcome) {
-    return outcome == kestrava::Outcome::Renamed || outcome == kestrava::Outcome::LeftOut;
+    return outcome == kestrava::Outcome::Renamed || outcome == kestrava::Outcome::MayBeRefused ||
+           outcome == kestrava::Outcome::LeftOut;
+}
+
+// Entries whose rename the run would ask for, checked.
+std::size_t Asked(const kestrava::RunReport& report) {
+    return report.renamed() + report.mayBeRefused();
 }
 
 }  // namespace
@@ -170,6 +177,8 @@ QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
                                          : tr("имя остаётся: %1").arg(albumReason);
         case kestrava::Outcome::LeftOut:
             return tr("оставлен как есть");
+        case kestrava::Outcome::MayBeRefused:
+            return tr("может быть не переименован: %1").arg(DescribeReason(entry));
         case kestrava::Outcome::NotRenamed:
         case kestrava::Outcome::NotReached:
             break;
@@ -199,13 +208,13 @@ QVariant PreviewModel::FolderData(const Folder& folder, int column, int role) co
             }
             return {};
         case Qt::CheckStateRole:
-            if (column != CurrentName || report.renamed() + report.leftOut() == 0) {
+            if (column != CurrentName || Asked(report) + report.leftOut() == 0) {
                 return {};
             }
             if (report.leftOut() == 0) {
                 return Qt::Checked;
             }
-            return report.renamed() == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
+            return Asked(report) == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
         case Qt::FontRole: {
             QFont bold;
             bold.setBold(true);
@@ -243,7 +252,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::CheckStateRole:
             if (index.column() == CurrentName && wouldRename) {
-                return entry.outcome == kestrava::Outcome::Renamed ? Qt::Checked : Qt::Unchecked;
+                return entry.outcome == kestrava::Outcome::LeftOut ? Qt::Unchecked : Qt::Checked;
             }
             return {};
         case Qt::BackgroundRole:
@@ -299,7 +308,7 @@ Qt::ItemFlags PreviewModel::flags(const QModelIndex& index) const {
     }
     const Row row = rows_[static_cast<std::size_t>(index.row())];
     const kestrava::RunReport& report = folders_[row.folder]->report;
-    const bool checkable = row.entry == kFolderLine ? report.renamed() + report.leftOut() > 0
+    const bool checkable = row.entry == kFolderLine ? Asked(report) + report.leftOut() > 0
                                                     : WouldRename(report[row.entry].outcome);
     return checkable ? flags | Qt::ItemIsUserCheckable : flags;
 }
@@ -322,9 +331,11 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
 void PreviewModel::ClearAll(Folder& folder) {
     // Leaving an entry out can free a name for another, which would then be renamed: clear
     // until none would be.
-    while (folder.report.renamed() > 0) {
+    while (Asked(folder.report) > 0) {
         for (std::size_t entry = 0; entry < folder.report.size(); ++entry) {
-            if (folder.report[entry].outcome == kestrava::Outcome::Renamed) {
+            const kestrava::Outcome outcome = folder.report[entry].outcome;
+            if (outcome == kestrava::Outcome::Renamed ||
+                outcome == kestrava::Outcome::MayBeRefused) {
                 folder.leftOut.emplace(folder.report[entry].name);
             }
         }
@@ -377,10 +388,18 @@ std::size_t PreviewModel::willBeRenamed() const {
     return total;
 }
 
+std::size_t PreviewModel::mayBeRefused() const {
+    std::size_t total = 0;
+    for (const std::unique_ptr<Folder>& folder : folders_) {
+        total += folder->report.mayBeRefused();
+    }
+    return total;
+}
+
 std::size_t PreviewModel::checkable() const {
     std::size_t total = 0;
     for (const std::unique_ptr<Folder>& folder : folders_) {
-        total += folder->report.renamed() + folder->report.leftOut();
+        total += Asked(folder->report) + folder->report.leftOut();
     }
     return total;
 }

@@ -54,10 +54,11 @@ public:
     // The names of the entries the user cleared: what the run is to leave alone.
     std::vector<std::string> LeftOut() const;
     LeftOutByFolder LeftOutOfTree() const;
-    // How many entries the run would meet, how many it would rename, and how many have a
-    // check box.
+    // How many entries the run would meet, how many it would rename, how many renames it would
+    // ask for that the file system may refuse, and how many have a check box.
     std::size_t entries() const;
     std::size_t willBeRenamed() const;
+    std::size_t mayBeRefused() const;
     std::size_t checkable() const;
     // Whether the row stands for a folder of a tree rather than an entry.
     bool IsFolderRow(int row) const;

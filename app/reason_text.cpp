@@ -60,6 +60,10 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
                 .arg(ErrnoName(entry.error), SystemErrorText(entry.error));
         case Reason::OwnJournal:
             return ReasonText::tr("это журнал самого переименования");
+        case Reason::FolderRenamesMayBeRefused:
+            return ReasonText::tr(
+                "эта файловая система может отказать в переименовании любой папки (fusefat "
+                "отказывает)");
     }
     return {};
 }

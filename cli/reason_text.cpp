@@ -25,6 +25,8 @@ std::string DescribeReason(const EntryReport& entry) {
             return std::strerror(entry.error);
         case Reason::OwnJournal:
             return "it is this run's journal";
+        case Reason::FolderRenamesMayBeRefused:
+            return "this file system may refuse to rename any folder (fusefat does)";
     }
     return {};
 }

@@ -7,9 +7,9 @@
 
 namespace kestrava::cli {
 
-// A short text for why an entry was not renamed ("an entry with the new name already exists",
-// the system's text for its errno...), "left out" or "not reached"; empty for entries that were
-// renamed or already clean.
+// A short text for why an entry was not renamed, or may be refused ("an entry with the new name
+// already exists", the system's text for its errno...), "left out" or "not reached"; empty for
+// entries that were renamed or already clean.
 std::string DescribeReason(const EntryReport& entry);
 
 // In album mode, why the entry's new name is not the default rule's ("no track number", "only

@@ -67,6 +67,8 @@ const char* OutcomeText(Outcome outcome) {
             return "left_out";
         case Outcome::NotReached:
             return "not_reached";
+        case Outcome::MayBeRefused:
+            return "may_be_refused";
     }
     return "";
 }
@@ -85,6 +87,8 @@ const char* ReasonText(Reason reason) {
             return "system_error";
         case Reason::OwnJournal:
             return "own_journal";
+        case Reason::FolderRenamesMayBeRefused:
+            return "folder_renames_may_be_refused";
     }
     return "";
 }
@@ -313,7 +317,8 @@ void PrintRunEntryJson(std::FILE* out, const EntryReport& entry, std::string_vie
             line["album_message"] = DescribeAlbumReason(entry);
         }
     }
-    if (entry.outcome == Outcome::NotRenamed || entry.reason == Reason::OwnJournal) {
+    if (entry.outcome == Outcome::NotRenamed || entry.outcome == Outcome::MayBeRefused ||
+        entry.reason == Reason::OwnJournal) {
         line["reason"] = ReasonText(entry.reason);
         if (entry.reason == Reason::SystemError) {
             line["errno"] = entry.error;
@@ -337,6 +342,7 @@ bool ShownToPeople(const EntryReport& entry, const OutputStyle& style) {
             return !style.quiet;
         case Outcome::NotRenamed:
         case Outcome::NotReached:
+        case Outcome::MayBeRefused:
             return true;
         case Outcome::AlreadyClean:
             // In album mode, a name kept otherwise than the default rule would keep it.
@@ -355,6 +361,10 @@ void PrintRunEntryText(std::FILE* out, const EntryReport& entry, std::string_vie
                                (album.empty() ? "" : " (" + album + ")"));
     } else if (entry.outcome == Outcome::AlreadyClean && !album.empty() && !style.quiet) {
         PrintTextLine(out, QuotedForTerminal(entry.name) + ": kept: " + album);
+    } else if (entry.outcome == Outcome::MayBeRefused) {
+        PrintTextLine(out, QuotedForTerminal(entry.name) + " -> " +
+                               QuotedForTerminal(entry.newName) +
+                               ": may be refused: " + DescribeReason(entry));
     } else if (entry.outcome == Outcome::NotRenamed) {
         PrintTextLine(out, QuotedForTerminal(entry.name) +
                                (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +
@@ -377,6 +387,9 @@ std::string UncommonTotals(const Report& report) {
     if (report.notReached() != 0) {
         text += ", " + std::to_string(report.notReached()) + " not reached";
     }
+    if (report.mayBeRefused() != 0) {
+        text += ", " + std::to_string(report.mayBeRefused()) + " may be refused";
+    }
     return text;
 }
 
@@ -393,6 +406,9 @@ void PrintSummary(std::FILE* out, const Report& report, const OutputStyle& style
         }
         if (report.notReached() != 0) {
             summary["not_reached"] = report.notReached();
+        }
+        if (report.mayBeRefused() != 0) {
+            summary["may_be_refused"] = report.mayBeRefused();
         }
         summary["dry_run"] = style.dryRun;
         summary.update(more);

@@ -231,6 +231,9 @@ struct MaskRun {
         }
         const int error = RenameWithoutReplacing(fs, handle, plan.names.c_str(i),
                                                  plan.newNames.c_str(i), &placeholders);
+        if (error == 0 && fs.RenameUncertain(handle, plan.newNames.c_str(i))) {
+            return {Outcome::MayBeRefused, Reason::FolderRenamesMayBeRefused, 0};
+        }
         if (error == 0) {
             return {Outcome::Renamed, Reason::None, 0};
         }
@@ -278,7 +281,9 @@ struct MaskRun {
         }
         FileIdentity identity;
         for (std::size_t i = 0; i < plan.names.size(); ++i) {
-            const bool renamed = results[i].outcome == Outcome::Renamed;
+            // A rename that may be refused was made all the same (in a preview's copy).
+            const bool renamed = results[i].outcome == Outcome::Renamed ||
+                                 results[i].outcome == Outcome::MayBeRefused;
             const NameList& names = renamed ? plan.newNames : plan.names;
             const std::string_view name = names[i];
             const bool later = std::any_of(laterMasks.begin(), laterMasks.end(),

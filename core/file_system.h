@@ -24,6 +24,9 @@ struct FileIdentity {
     // cannot be trusted, and no part of equality.
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;  // modification time, nanoseconds since the epoch
+    // A folder on which a file system is mounted: the system refuses to rename it (EBUSY). Set
+    // by Stat only; no part of equality.
+    bool mount_root = false;
     friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
         return a.device == b.device && a.inode == b.inode && a.is_directory == b.is_directory;
     }
@@ -57,7 +60,8 @@ public:
     virtual int Unlink(int handle, const char* name) = 0;
     // A rename that may replace `to`. Only ever called after Stat found `to` absent.
     virtual int RenameReplacing(int handle, const char* from, const char* to) = 0;
-    // The identity of the entry itself (a symlink is not followed); ENOENT when absent.
+    // The identity of the entry itself (a symlink is not followed), a mount point marked as
+    // such; ENOENT when absent.
     virtual int Stat(int handle, const char* name, FileIdentity& identity) = 0;
 
     // Listing subdirectories: a directory list trusts the kinds a listing gives and stats only
@@ -108,6 +112,20 @@ public:
     virtual int WriteAccess(int handle) {
         (void)handle;
         return 0;
+    }
+    // Whether the file system holding the open directory may refuse to rename any folder in it,
+    // whatever its name: fusefat refuses each (EPERM). False where nothing says so.
+    virtual bool MayRefuseFolderRenames(int handle) {
+        (void)handle;
+        return false;
+    }
+    // Whether the rename this file system has just made to `name` stands for one that the real
+    // file system may refuse: an in-memory copy of a folder whose file system may refuse to
+    // rename folders renames its folders all the same, and says so here. Renames on a real file
+    // system happened: false.
+    virtual bool RenameUncertain(int handle, const char* name) {
+        (void)handle, (void)name;
+        return false;
     }
     // The identity the file system holding the open directory keeps across remounts (statfs's
     // f_fsid, which ext4, btrfs and xfs derive from the volume); 0 where it has none.

@@ -22,6 +22,11 @@ void MemoryFileSystem::AddEntry(std::string name, bool isDirectory) {
     Insert(name, identity);
 }
 
+void MemoryFileSystem::AddMountPoint(std::string name) {
+    AddEntry(name, true);
+    Find(name)->mount_root = true;
+}
+
 void MemoryFileSystem::FoldCase() {
     foldsCase_ = true;
     byFoldedName_.clear();
@@ -68,10 +73,15 @@ void MemoryFileSystem::Move(Entries::const_iterator from, const std::string& to)
 
 bool MemoryFileSystem::IgnoresCase(FileSystem& source, int handle) const {
     // Inode numbers cannot tell: FAT and exFAT over FUSE give each spelling looked up its own.
-    for (const auto& entry : entries_) {
-        if (const std::optional<std::string> other = WithFirstLetterCaseSwapped(entry.first)) {
-            FileIdentity found;
-            return entries_.count(*other) == 0 && source.Stat(handle, other->c_str(), found) == 0;
+    // An ASCII letter first, which every such directory folds; another letter only where no
+    // name has one.
+    for (const auto swap : {WithFirstAsciiLetterCaseSwapped, WithFirstLetterCaseSwapped}) {
+        for (const auto& entry : entries_) {
+            if (const std::optional<std::string> other = swap(entry.first)) {
+                FileIdentity found;
+                return entries_.count(*other) == 0 &&
+                       source.Stat(handle, other->c_str(), found) == 0;
+            }
         }
     }
     return false;  // without any letter no two names can differ only in case
@@ -116,6 +126,7 @@ void MemoryFileSystem::CopyListedDirectory(FileSystem& source, int handle,
     // ignores case: one more stat per copy.
     const bool ignoresCase = IgnoresCase(source, handle);
     refusal_ = source.WriteAccess(handle);
+    folderRenamesUncertain_ = source.MayRefuseFolderRenames(handle);
     if (ignoresCase) {
         FoldCase();
     }
@@ -144,6 +155,9 @@ int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
     const auto source = Lookup(from);
     if (source == entries_.end()) {
         return ENOENT;
+    }
+    if (source->second.mount_root) {
+        return EBUSY;
     }
     if (Lookup(to) != entries_.end()) {
         return EEXIST;
@@ -193,6 +207,9 @@ int MemoryFileSystem::RenameReplacing(int, const char* from, const char* to) {
     if (source == entries_.end()) {
         return ENOENT;
     }
+    if (source->second.mount_root) {
+        return EBUSY;
+    }
     Move(source, to);
     return 0;
 }
@@ -230,6 +247,18 @@ int MemoryFileSystem::RemoveDirectory(int, const char* name) {
     }
     Erase(entry);
     return 0;
+}
+
+bool MemoryFileSystem::MayRefuseFolderRenames(int) {
+    return folderRenamesUncertain_;
+}
+
+bool MemoryFileSystem::RenameUncertain(int, const char* name) {
+    if (!folderRenamesUncertain_) {
+        return false;
+    }
+    const FileIdentity* renamed = Find(name);
+    return renamed != nullptr && renamed->is_directory;
 }
 
 }  // namespace kestrava

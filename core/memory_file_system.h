@@ -17,7 +17,8 @@ public:
 
     // A copy of the names in the directory at `path` (directories marked as such), compared as
     // that directory compares them (see FoldCase), refusing changes as it would (see
-    // RefuseChanges); 0, or errno and nothing copied.
+    // RefuseChanges), and, where its file system may refuse to rename folders, renaming them
+    // with that said (RenameUncertain); 0, or errno and nothing copied.
     int CopyDirectory(FileSystem& source, const std::string& path);
     // The same from the directory open as `handle` in `source`, which stays open.
     int CopyOpenDirectory(FileSystem& source, int handle);
@@ -36,6 +37,8 @@ public:
 
     void AddFile(std::string name) { AddEntry(std::move(name), false); }
     void AddDirectory(std::string name) { AddEntry(std::move(name), true); }
+    // A folder on which another file system is mounted: renaming it fails with EBUSY.
+    void AddMountPoint(std::string name);
     bool Contains(const std::string& name) const { return Lookup(name) != entries_.end(); }
     // Entries by the names they bear, with the case they were given.
     const std::map<std::string, FileIdentity>& entries() const { return entries_; }
@@ -50,6 +53,8 @@ public:
     int Stat(int handle, const char* name, FileIdentity& identity) override;
     int CreateExclusive(int handle, const char* name, bool directory) override;
     int RemoveDirectory(int handle, const char* name) override;
+    bool MayRefuseFolderRenames(int handle) override;
+    bool RenameUncertain(int handle, const char* name) override;
 
 protected:
     // The entry `name` refers to, as this directory compares names; nullptr when none.
@@ -73,6 +78,8 @@ private:
     std::unordered_map<std::string, std::string> byFoldedName_;
     bool foldsCase_ = false;
     int refusal_ = 0;
+    // A copy of a folder whose file system may refuse to rename folders.
+    bool folderRenamesUncertain_ = false;
     ino_t nextInode_ = 1;
 };
 

@@ -17,7 +17,7 @@ std::vector<std::string_view> FindNameHolders(const RunReport& report) {
     }
     for (std::size_t i = 0; i < report.size(); ++i) {
         const EntryReport entry = report[i];
-        if (entry.outcome == Outcome::Renamed) {
+        if (entry.outcome == Outcome::Renamed || entry.outcome == Outcome::MayBeRefused) {
             if (const auto taken = takenBy.find(entry.newName); taken != takenBy.end()) {
                 taken->second = entry.name;
             }

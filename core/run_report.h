@@ -20,6 +20,9 @@ enum class Outcome : std::uint8_t {
     NotRenamed,
     LeftOut,     // the user chose to leave the entry alone; no rename was asked for
     NotReached,  // the run was stopped before it came to the entry
+    // Only in a preview: the rename would be asked for, and the file system may refuse it
+    // (`reason`), which cannot be known before it is asked.
+    MayBeRefused,
 };
 
 enum class Reason : std::uint8_t {
@@ -29,7 +32,12 @@ enum class Reason : std::uint8_t {
     UnusableName,   // the new name is "", "." or ".."
     SystemError,    // the system refused the rename; see `error`
     OwnJournal,     // (left out) the entry is this run's own journal
+    // (may be refused) a folder, on a file system that may refuse to rename any (fusefat)
+    FolderRenamesMayBeRefused,
 };
+
+// How many outcomes there are, for totals kept by outcome.
+constexpr std::size_t kOutcomeCount = static_cast<std::size_t>(Outcome::MayBeRefused) + 1;
 
 struct EntryReport {
     std::string_view name;
@@ -60,6 +68,7 @@ public:
     std::size_t notRenamed() const { return TotalOf(Outcome::NotRenamed); }
     std::size_t leftOut() const { return TotalOf(Outcome::LeftOut); }
     std::size_t notReached() const { return TotalOf(Outcome::NotReached); }
+    std::size_t mayBeRefused() const { return TotalOf(Outcome::MayBeRefused); }
     std::size_t count(Outcome outcome) const { return TotalOf(outcome); }
 
     // The errno that kept the directory (or one mask's reading of it) from being read, else 0.
@@ -67,8 +76,10 @@ public:
     // Whether the run was stopped before its end.
     bool stopped() const { return stopped_; }
     // The directory could be read, the run went to its end, and every entry met was renamed,
-    // already clean or left out by choice.
-    bool succeeded() const { return directoryError_ == 0 && notRenamed() == 0 && !stopped_; }
+    // already clean or left out by choice (a preview: none may be refused either).
+    bool succeeded() const {
+        return directoryError_ == 0 && notRenamed() == 0 && mayBeRefused() == 0 && !stopped_;
+    }
 
     struct Result {
         Outcome outcome;
@@ -88,8 +99,6 @@ public:
     void SetStopped() { stopped_ = true; }
 
 private:
-    static constexpr std::size_t kOutcomeCount = 5;
-
     std::size_t TotalOf(Outcome outcome) const {
         return totals_[static_cast<std::size_t>(outcome)];
     }

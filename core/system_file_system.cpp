@@ -1,13 +1,18 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "file_system.h"
 
@@ -75,6 +80,7 @@ public:
             return errno;
         }
         identity = IdentityOf(info);
+        identity.mount_root = identity.is_directory && IsMountRoot(handle, name, info);
         return 0;
     }
 
@@ -118,6 +124,16 @@ public:
         return 0;
     }
 
+    bool MayRefuseFolderRenames(int handle) override {
+        struct statfs volume {};
+        if (::fstatfs(handle, &volume) != 0 || volume.f_type != FUSE_SUPER_MAGIC) {
+            return false;
+        }
+        // FUSE tells its file systems apart only by the type its mount was given.
+        struct stat folder {};
+        return ::fstat(handle, &folder) == 0 && MountTypeOf(folder.st_dev) == "fuse.fusefat";
+    }
+
     int StatFollowing(int handle, const char* name, FileIdentity& identity) override {
         struct stat info {};
         if (::fstatat(handle, name, &info, 0) != 0) {
@@ -128,6 +144,44 @@ public:
     }
 
 private:
+    // The file-system type of the mount whose device is `device` (/proc/self/mountinfo's
+    // field after the " - "); empty when none is found.
+    static std::string MountTypeOf(dev_t device) {
+        std::ifstream mounts("/proc/self/mountinfo");
+        const std::string wanted =
+            std::to_string(major(device)) + ":" + std::to_string(minor(device));
+        std::string line;
+        while (std::getline(mounts, line)) {
+            // "36 35 0:40 / /mnt rw,relatime shared:1 - fuse.fusefat fusefat rw"
+            std::istringstream fields(line);
+            std::string id, parent, numbers;
+            fields >> id >> parent >> numbers;
+            const std::size_t separator = line.find(" - ");
+            if (numbers != wanted || separator == std::string::npos) {
+                continue;
+            }
+            std::istringstream after(line.substr(separator + 3));
+            std::string type;
+            after >> type;
+            return type;
+        }
+        return {};
+    }
+
+    // Whether a file system is mounted on the folder `name` (whose stat is `info`).
+    static bool IsMountRoot(int handle, const char* name, const struct stat& info) {
+        struct statx extended {};
+        if (::statx(handle, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &extended) ==
+                0 &&
+            (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+            return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        }
+        // A kernel before 5.8 does not say: another device than the folder's is another file
+        // system (a bind mount of the same one goes unseen, a btrfs subvolume is taken for one).
+        struct stat folder {};
+        return ::fstat(handle, &folder) == 0 && folder.st_dev != info.st_dev;
+    }
+
     static FileIdentity IdentityOf(const struct stat& info) {
         FileIdentity identity;
         identity.device = info.st_dev;

@@ -41,9 +41,9 @@ struct TreeRunOptions {
 
 // What a tree run did, in sum; each folder's entries went to the observer's FolderDone.
 struct TreeReport {
-    std::array<std::size_t, 5> totals{};  // by Outcome
-    std::size_t folders = 0;              // folders whose entries were run
-    std::size_t foldersSkipped = 0;       // mount points and folders met before
+    std::array<std::size_t, kOutcomeCount> totals{};  // by Outcome
+    std::size_t folders = 0;                          // folders whose entries were run
+    std::size_t foldersSkipped = 0;                   // mount points and folders met before
     // Hidden folders and symlinks to folders are told to the observer, and counted nowhere.
     std::size_t foldersUnreadable = 0;
     // Why the chosen folder could not be opened or read, else 0; one folder's mask that could
@@ -57,10 +57,12 @@ struct TreeReport {
     std::size_t notRenamed() const { return count(Outcome::NotRenamed); }
     std::size_t leftOut() const { return count(Outcome::LeftOut); }
     std::size_t notReached() const { return count(Outcome::NotReached); }
+    std::size_t mayBeRefused() const { return count(Outcome::MayBeRefused); }
     // Every folder could be read, the run went to its end, and every entry met was renamed,
-    // already clean or left out by choice.
+    // already clean or left out by choice (a preview: none may be refused either).
     bool succeeded() const {
-        return directoryError == 0 && foldersUnreadable == 0 && notRenamed() == 0 && !stopped;
+        return directoryError == 0 && foldersUnreadable == 0 && notRenamed() == 0 &&
+               mayBeRefused() == 0 && !stopped;
     }
 };
 

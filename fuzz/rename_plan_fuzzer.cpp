@@ -358,7 +358,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(Inodes(before) == Inodes(after), "the set of files changed");
     Require(report.renamed() + report.alreadyClean() + report.notRenamed() + report.leftOut() +
-                    report.notReached() ==
+                    report.notReached() + report.mayBeRefused() ==
                 report.size(),
             "the totals do not add up");
     // One question per entry until the stop; what follows the stop is all not reached.
@@ -430,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         break;
                     case kestrava::Reason::None:
                     case kestrava::Reason::OwnJournal:
+                    case kestrava::Reason::FolderRenamesMayBeRefused:
                         Fail("not renamed without a reason", name);
                 }
                 break;
@@ -438,6 +439,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(entry.reason == kestrava::Reason::None && entry.error == 0,
                         "an entry left alone has a reason", name);
                 break;
+            case kestrava::Outcome::MayBeRefused:
+                Fail("said to be uncertain in a directory that holds no copy", name);
         }
     };
 

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtag1-dev zlib1g-dev
+    libicu-dev
     clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
     e2fsprogs bindfs fuse3 util-linux valgrind rename exfatprogs exfat-fuse dosfstools fusefat
     id3v2 vorbis-tools flac sox

@@ -99,6 +99,10 @@
         <source>Просмотр: %1 с подпапками</source>
         <translation>Preview: %1 with subfolders</translation>
     </message>
+    <message>
+        <source>Могут быть не переименованы: %1.</source>
+        <translation>May not be renamed: %1.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -157,6 +161,10 @@
     <message>
         <source>папка: будут переименованы %1 из %2</source>
         <translation>folder: %1 of %2 will be renamed</translation>
+    </message>
+    <message>
+        <source>может быть не переименован: %1</source>
+        <translation>may not be renamed: %1</translation>
     </message>
 </context>
 <context>
@@ -228,6 +236,10 @@
     <message>
         <source>изменилось бы снова при втором запуске</source>
         <translation>would change again on a second run</translation>
+    </message>
+    <message>
+        <source>эта файловая система может отказать в переименовании любой папки (fusefat отказывает)</source>
+        <translation>this file system may refuse to rename any folder (fusefat does)</translation>
     </message>
 </context>
 <context>

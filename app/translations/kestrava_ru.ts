@@ -101,6 +101,10 @@
         <source>Просмотр: %1 с подпапками</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Могут быть не переименованы: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -158,6 +162,10 @@
     </message>
     <message>
         <source>папка: будут переименованы %1 из %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>может быть не переименован: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -229,6 +237,10 @@
     </message>
     <message>
         <source>изменилось бы снова при втором запуске</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>эта файловая система может отказать в переименовании любой папки (fusefat отказывает)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "memory_file_system.h"
 #include "preview_dialog.h"
 #include "preview_model.h"
 #include "tagged_audio.h"
@@ -25,6 +26,12 @@ using kestrava::testing::TempDirectory;
 using Names = std::set<std::string>;
 
 namespace {
+
+// A folder on a file system that may refuse to rename any folder (fusefat).
+class RefusingFolderRenames : public kestrava::MemoryFileSystem {
+public:
+    bool MayRefuseFolderRenames(int) override { return true; }
+};
 
 QString Listed(const Names& names) {
     return QString::fromStdString(Describe(names));
@@ -216,6 +223,34 @@ private slots:
         QVERIFY(preview.renameButton->isEnabled());
         QVERIFY(preview.LeftOut().empty());
         QCOMPARE(LineOf(model, 1).check, QVariant());
+    }
+
+    // A rename the file system may refuse is not promised: the line says so and why, the
+    // summary counts it apart, and it keeps its check box, as the run will ask for it.
+    void folderRenameThatMayBeRefusedIsNotPromised() {
+        RefusingFolderRenames source;
+        source.AddDirectory("01 - Folder");
+        source.AddFile("02 - Song.mp3");
+        PreviewDialog preview;
+        preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        PreviewModel& model = *preview.model;
+
+        QCOMPARE(LineOf(model, 0).outcome,
+                 QStringLiteral("может быть не переименован: эта файловая система может отказать "
+                                "в переименовании любой папки (fusefat отказывает)"));
+        QCOMPARE(LineOf(model, 0).check, QVariant(Qt::Checked));
+        QCOMPARE(LineOf(model, 1).outcome, QStringLiteral("будет переименован"));
+        QCOMPARE(model.willBeRenamed(), std::size_t{1});
+        QCOMPARE(model.mayBeRefused(), std::size_t{1});
+        QCOMPARE(preview.summary->text(),
+                 QStringLiteral(
+                     "Будут переименованы: 1 файл из 2. Могут быть не переименованы: 1 файл."));
+
+        Clear(model, QStringLiteral("02 - Song.mp3"));
+        QVERIFY(preview.renameButton->isEnabled());
+        preview.clearAll->click();
+        QCOMPARE(preview.LeftOut(), (std::vector<std::string>{"01 - Folder", "02 - Song.mp3"}));
+        QVERIFY(!preview.renameButton->isEnabled());
     }
 
     void directoryChangedWhileOpenIsReadAgain() {

@@ -3,6 +3,7 @@
 #include "memory_file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,6 +45,9 @@ TEST(MemoryFileSystemTest, AnswersAsTheRealCallsDo) {
     ASSERT_EQ(fs.Stat(kHandle, "c", linked), 0);
     EXPECT_EQ(a, linked);
     EXPECT_EQ(fs.Stat(kHandle, "missing", a), ENOENT);
+    fs.AddMountPoint("m");
+    EXPECT_EQ(fs.RenameNoReplace(kHandle, "m", "n"), EBUSY);
+    EXPECT_EQ(fs.RenameReplacing(kHandle, "m", "n"), EBUSY);
 }
 
 TEST(MemoryFileSystemTest, CopyKeepsKindsAndGivesVanishedEntriesTheirOwnIdentity) {
@@ -145,6 +149,95 @@ TEST(MemoryFileSystemTest, PreviewOfAFolderThatCannotChangeSaysWhyAsTheRunDoes) 
         GTEST_SKIP() << "no read-only bind mount here (needs root and mount namespaces)";
     }
     EXPECT_EQ(*readOnly, expected(EROFS));
+}
+
+// A folder on which a file system is mounted, or a folder bound onto itself: the system will not
+// rename it (EBUSY), and the preview says so instead of promising the rename.
+TEST(MemoryFileSystemTest, PreviewOfAMountPointSaysBusyAsTheRunDoes) {
+    const std::string busy =
+        std::to_string(static_cast<int>(Outcome::NotRenamed)) + ":" + std::to_string(EBUSY) + " ";
+    const std::string renamed = std::to_string(static_cast<int>(Outcome::Renamed)) + ":0 ";
+    {
+        MemoryFileSystem source;
+        source.AddMountPoint("01 - Disc");
+        source.AddDirectory("02 - Plain");
+        MemoryFileSystem preview;
+        ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
+        RunObserver observer;
+        const RunReport planned =
+            RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        ASSERT_EQ(planned.size(), 2u);
+        EXPECT_EQ(planned[0].outcome, Outcome::NotRenamed);
+        EXPECT_EQ(planned[0].error, EBUSY);
+        EXPECT_EQ(planned[1].outcome, Outcome::Renamed);
+    }
+    TempDirectory dir;
+    dir.AddDirectory("01 - Disc");
+    dir.AddDirectory("02 - Bound");
+    dir.AddDirectory("03 - Plain");
+    const std::string disc = dir.PathOf("01 - Disc");
+    const std::string bound = dir.PathOf("02 - Bound");
+    const std::optional<std::string> mounted = testing::InOwnMounts(
+        [&] {
+            return ::mount("tmpfs", disc.c_str(), "tmpfs", 0, "size=64k") == 0 &&
+                   ::mount(bound.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        },
+        [&] { return PreviewAndRun(dir.path()); });
+    if (!mounted) {
+        GTEST_SKIP() << "cannot mount in a mount namespace of its own here (needs root)";
+    }
+    EXPECT_EQ(*mounted, busy + busy + renamed + "| " + busy + busy + renamed);
+}
+
+// FAT over fusefat: neither the no-replace flag nor hard links, and every folder rename refused
+// (EPERM); the file system says it may refuse them.
+class RefusingFolderRenames : public ScriptedFileSystem {
+public:
+    RefusingFolderRenames()
+        : ScriptedFileSystem({{Call::RenameNoReplace, "", EINVAL},
+                              {Call::Link, "", EPERM},
+                              {Call::RenameReplacing, "01 - Folder", EPERM}}) {}
+    bool MayRefuseFolderRenames(int) override { return true; }
+};
+
+// Where a folder's rename cannot be known before it is asked for, the preview does not promise
+// it: it says the rename may be refused, and why; files are promised as before, and a name
+// the folder would take is still taken in the preview.
+TEST(MemoryFileSystemTest, PreviewDoesNotPromiseFolderRenamesAFileSystemMayRefuse) {
+    RefusingFolderRenames source;
+    source.AddDirectory("01 - Folder");
+    source.AddFile("02 - Song.mp3");
+    source.AddFile("03 Folder");
+    MemoryFileSystem preview;
+    ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
+    RunObserver observer;
+    const RunReport planned =
+        RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+    const RunReport done =
+        RenameBatch(source, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+
+    ASSERT_EQ(planned.size(), 3u);
+    EXPECT_EQ(planned[0].outcome, Outcome::MayBeRefused);
+    EXPECT_EQ(planned[0].reason, Reason::FolderRenamesMayBeRefused);
+    EXPECT_EQ(planned[1].outcome, Outcome::Renamed);
+    EXPECT_EQ(planned[2].reason, Reason::TargetExists);
+    EXPECT_EQ(planned.mayBeRefused(), 1u);
+    EXPECT_FALSE(planned.succeeded());
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0].outcome, Outcome::NotRenamed);
+    EXPECT_EQ(done[0].error, EPERM);
+    EXPECT_EQ(done[1].outcome, Outcome::Renamed);
+    EXPECT_EQ(done.mayBeRefused(), 0u);
+
+    // A file system that says nothing of the kind: the folder's rename is promised.
+    MemoryFileSystem plain;
+    plain.AddDirectory("01 - Folder");
+    MemoryFileSystem plainPreview;
+    ASSERT_EQ(plainPreview.CopyDirectory(plain, "/music"), 0);
+    const RunReport promised =
+        RenameBatch(plainPreview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+    ASSERT_EQ(promised.size(), 1u);
+    EXPECT_EQ(promised[0].outcome, Outcome::Renamed);
 }
 
 // FAT and exFAT over FUSE: each spelling looked up gets an inode number of its own.

@@ -2,7 +2,8 @@
 // rename nor hard links work, so every rename goes over a placeholder, inode numbers are given
 // to each spelling looked up and the volume has no identity: undo puts back every name, empty
 // files and folders included, also after a kill at a random moment, and the preview agrees with
-// the run about names that differ only in case.
+// the run about names that differ only in case (in any script) and promises no folder rename
+// that the file system refuses.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ struct FatKind {
     // first cluster, and refuses to rename a directory over an empty one (EPERM).
     std::size_t files;
     bool renamesDirectories;
+    bool takesUnicodeNames;  // fusefat refuses to create a name beyond ASCII (EPERM)
 };
 
 void PrintTo(const FatKind& kind, std::ostream* out) {
@@ -44,8 +46,8 @@ void PrintTo(const FatKind& kind, std::ostream* out) {
 }
 
 const FatKind kFatKinds[] = {
-    {"exFAT", "mkfs.exfat", "mount.exfat-fuse", 200, true},
-    {"FAT", "mkfs.vfat", "fusefat -o rw+", 12, false},
+    {"exFAT", "mkfs.exfat", "mount.exfat-fuse", 200, true, true},
+    {"FAT", "mkfs.vfat", "fusefat -o rw+", 12, false, false},
 };
 
 // Names to contents, folders marked by a trailing slash.
@@ -135,6 +137,54 @@ TEST_P(CliFuseFatTest, PreviewAgreesWithTheRunAboutNamesThatDifferOnlyInCase) {
         << preview.out;
     EXPECT_NE(run.out.find("'01 song.mp3': not renamed to 'song.mp3'"), std::string::npos)
         << run.out;
+    EXPECT_EQ(preview.status, run.status);
+}
+
+TEST_P(CliFuseFatTest, PreviewAgreesWithTheRunAboutLettersOfEveryScript) {
+    if (!GetParam().takesUnicodeNames) {
+        GTEST_SKIP() << GetParam().label << " here takes no names beyond ASCII";
+    }
+    Add("ŁÓDŹ.mp3", "one");
+    Add("06 Łódź.mp3", "two");
+    Add("ΣΟΦΊΑ.mp3", "three");
+    Add("05 Σοφία.mp3", "four");
+    Add("08 Ёлка.mp3", "five");
+
+    const CliOutcome preview = RunCliFor({"--dry-run", music_});
+    const CliOutcome run = RunCliFor({music_});
+
+    for (const std::string& refused :
+         {std::string("'05 Σοφία.mp3'"), std::string("'06 Łódź.mp3'")}) {
+        EXPECT_NE(preview.out.find(refused + ": would not be renamed"), std::string::npos)
+            << preview.out;
+        EXPECT_NE(run.out.find(refused + ": not renamed"), std::string::npos) << run.out;
+    }
+    EXPECT_NE(preview.out.find("'08 Ёлка.mp3' -> 'Ёлка.mp3'"), std::string::npos) << preview.out;
+    EXPECT_NE(run.out.find("'08 Ёлка.mp3' -> 'Ёлка.mp3'"), std::string::npos) << run.out;
+    EXPECT_EQ(preview.status, run.status);
+}
+
+TEST_P(CliFuseFatTest, PreviewPromisesNoFolderRenameTheRunIsRefused) {
+    ASSERT_EQ(::mkdir((music_ + "/01 - Folder").c_str(), 0755), 0);
+    Add("02 - Song.mp3", "x");
+
+    const CliOutcome preview = RunCliFor({"--dry-run", "--type", "all", music_});
+    const CliOutcome run = RunCliFor({"--type", "all", music_});
+
+    EXPECT_NE(preview.out.find("'02 - Song.mp3' -> 'Song.mp3'"), std::string::npos) << preview.out;
+    if (GetParam().renamesDirectories) {
+        EXPECT_NE(preview.out.find("'01 - Folder' -> 'Folder'\n"), std::string::npos)
+            << preview.out;
+        EXPECT_NE(run.out.find("'01 - Folder' -> 'Folder'\n"), std::string::npos) << run.out;
+    } else {
+        EXPECT_NE(preview.out.find("'01 - Folder' -> 'Folder': may be refused: this file system "
+                                   "may refuse to rename any folder"),
+                  std::string::npos)
+            << preview.out;
+        EXPECT_NE(run.out.find("'01 - Folder': not renamed to 'Folder': Operation not permitted"),
+                  std::string::npos)
+            << run.out;
+    }
     EXPECT_EQ(preview.status, run.status);
 }
 

@@ -12,17 +12,21 @@ namespace {
 
 constexpr int kNoMount = 77;
 
-bool MountReadOnly(const char* path) {
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> InReadOnlyMount(const std::string& path,
                                            const std::function<std::string()>& work) {
+    return InOwnMounts(
+        [&] {
+            return ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                           nullptr) == 0;
+        },
+        work);
+}
+
+std::optional<std::string> InOwnMounts(const std::function<bool()>& mount,
+                                       const std::function<std::string()>& work) {
     if (::geteuid() != 0) {
         return std::nullopt;
     }
@@ -36,7 +40,8 @@ std::optional<std::string> InReadOnlyMount(const std::string& path,
     }
     if (child == 0) {
         ::close(channel[0]);
-        if (!MountReadOnly(path.c_str())) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !mount()) {
             ::_exit(kNoMount);
         }
         const std::string result = work();
@@ -57,7 +62,7 @@ std::optional<std::string> InReadOnlyMount(const std::string& path,
         return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the child in the read-only mount failed");
+        throw std::runtime_error("the child in its own mounts failed");
     }
     return result;
 }
