@@ -104,17 +104,26 @@ std::string DescribeDifferences(const TreeSnapshot& expected, const TreeSnapshot
 }
 
 std::string LostEntries(const TreeSnapshot& expected, const TreeSnapshot& actual) {
-    std::multiset<std::pair<EntryType, std::string>> held;
+    // An entry still at its path is itself; the others are looked for among the entries that
+    // are not at their path, so that of several equal empty files the one gone is named.
+    std::multiset<std::pair<EntryType, std::string>> moved;
     for (const auto& [path, entry] : actual) {
-        held.insert({entry.type, entry.content});
+        const auto wanted = expected.find(path);
+        if (wanted == expected.end() || !(wanted->second == entry)) {
+            moved.insert({entry.type, entry.content});
+        }
     }
     std::string text;
     for (const auto& [path, entry] : expected) {
-        const auto found = held.find({entry.type, entry.content});
-        if (found == held.end()) {
+        const auto found = actual.find(path);
+        if (found != actual.end() && found->second == entry) {
+            continue;
+        }
+        const auto elsewhere = moved.find({entry.type, entry.content});
+        if (elsewhere == moved.end()) {
             text += "  lost: '" + path + "' (" + Describe(entry) + ")\n";
         } else {
-            held.erase(found);
+            moved.erase(elsewhere);
         }
     }
     return text;
