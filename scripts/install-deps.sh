@@ -9,6 +9,7 @@ packages=(
     libicu-dev
     clang-14 clang-format-14 libfuzzer-14-dev libclang-rt-14-dev
     e2fsprogs bindfs fuse3 util-linux valgrind rename exfatprogs exfat-fuse dosfstools fusefat
+    ntfs-3g sshfs openssh-server openssh-client samba smbnetfs strace
     id3v2 vorbis-tools flac sox
     xvfb xauth fonts-dejavu-core qt6-translations-l10n
     dpkg-dev fakeroot file lintian desktop-file-utils appstream xdg-utils

@@ -11,8 +11,12 @@
 namespace kestrava::testing {
 namespace {
 
-std::vector<char*> Argv(std::vector<std::string>& args) {
+// `wrapper`, then kestrava-cli, then `args`.
+std::vector<char*> Argv(std::vector<std::string>& wrapper, std::vector<std::string>& args) {
     std::vector<char*> argv;
+    for (std::string& arg : wrapper) {
+        argv.push_back(arg.data());
+    }
     argv.push_back(const_cast<char*>(KESTRAVA_CLI_PATH));
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -21,15 +25,15 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
     return argv;
 }
 
-pid_t Spawn(std::vector<std::string> args, int outFd, int errFd) {
-    std::vector<char*> argv = Argv(args);
+pid_t Spawn(std::vector<std::string> wrapper, std::vector<std::string> args, int outFd, int errFd) {
+    std::vector<char*> argv = Argv(wrapper, args);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
         ::dup2(errFd >= 0 ? errFd : null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     return pid;
@@ -38,12 +42,17 @@ pid_t Spawn(std::vector<std::string> args, int outFd, int errFd) {
 }  // namespace
 
 CliOutcome RunCliFor(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    return RunCliUnder({}, args, limit);
+}
+
+CliOutcome RunCliUnder(const std::vector<std::string>& wrapper,
+                       const std::vector<std::string>& args, std::chrono::seconds limit) {
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         return {};
     }
-    const pid_t pid = Spawn(args, out[1], err[1]);
+    const pid_t pid = Spawn(wrapper, args, out[1], err[1]);
     ::close(out[1]);
     ::close(err[1]);
 
@@ -93,7 +102,7 @@ CliOutcome RunCliFor(const std::vector<std::string>& args, std::chrono::seconds 
 }
 
 pid_t StartCliQuietly(const std::vector<std::string>& args) {
-    return Spawn(args, -1, -1);
+    return Spawn({}, args, -1, -1);
 }
 
 }  // namespace kestrava::testing

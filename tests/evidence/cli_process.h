@@ -22,6 +22,12 @@ struct CliOutcome {
 CliOutcome RunCliFor(const std::vector<std::string>& args,
                      std::chrono::seconds limit = std::chrono::seconds(60));
 
+// Runs kestrava-cli under `wrapper` (a program and its arguments before the command line's,
+// such as strace), as RunCliFor does.
+CliOutcome RunCliUnder(const std::vector<std::string>& wrapper,
+                       const std::vector<std::string>& args,
+                       std::chrono::seconds limit = std::chrono::seconds(60));
+
 // Starts kestrava-cli with `args`, its output thrown away; the caller waits for or kills it.
 pid_t StartCliQuietly(const std::vector<std::string>& args);
 
