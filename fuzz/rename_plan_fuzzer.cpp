@@ -444,18 +444,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    // Mask by mask: each entry its read yielded and the mask accepts is met, unless an earlier
-    // mask met the same file, and then replayed.
+    // The folder is read once; mask by mask, each entry of that read whose name (the new one,
+    // once an earlier mask renamed it) the mask accepts is met, unless an earlier mask met the
+    // same file, and then replayed.
+    Require(fs.listings.size() <= 1, "the folder was read more than once");
+    std::vector<std::string> current =
+        fs.listings.empty() ? std::vector<std::string>{} : fs.listings.front();
     std::set<ino_t> metFiles;
-    std::size_t listing = 0;
     std::size_t at = 0;
     for (const std::string_view mask : masks) {
         if (mask.empty()) {
             continue;
         }
-        Require(listing < fs.listings.size(), "a mask was never read");
         std::multiset<std::string> expected;
-        for (const std::string& name : fs.listings[listing++]) {
+        for (const std::string& name : current) {
             if (kestrava::IsDotOrDotDot(name) || !kestrava::MaskAccepts(mask, name)) {
                 continue;
             }
@@ -476,6 +478,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(replay.count(name) == 1, "an entry was met that did not exist", name);
             metFiles.insert(replay.at(name).inode);
             replayEntry(at);
+            if (report[at].outcome == kestrava::Outcome::Renamed) {
+                std::replace(current.begin(), current.end(), name, std::string(report[at].newName));
+            }
         }
         Require(met == expected, "the entries met differ from the entries read", mask);
     }

@@ -81,9 +81,14 @@ TEST(CliKillTest, RunKilledAtRandomPointsIsUndoneCompletely) {
             const CliOutcome undo = RunCliFor({"--quiet", "--undo", journal});
             // Killed while writing the journal's first lines, before any rename: such a
             // journal may be refused, as long as there is nothing to undo.
+            // Killed while writing a batch's lines, it ends in a line cut short: undo cannot
+            // tell that from a journal that lost its later lines, says so and exits 1 (the names
+            // are all checked below).
+            const bool cutShort = undo.err.find("its last line was cut short") != std::string::npos;
             if (!(changed == 0 && undo.status == 2)) {
-                EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
-                EXPECT_EQ(RunCliFor({"--quiet", "--undo", journal}).status, 0) << "a second undo";
+                EXPECT_EQ(undo.status, cutShort ? 1 : 0) << undo.out << undo.err;
+                EXPECT_EQ(RunCliFor({"--quiet", "--undo", journal}).status, cutShort ? 1 : 0)
+                    << "a second undo";
             }
         }
         std::cout << "kill round " << round + 1 << ": killed after " << delay.count() << " us of a "

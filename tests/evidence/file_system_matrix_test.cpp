@@ -340,6 +340,13 @@ TEST_P(FileSystemMatrixTest, PreviewAgreesWithTheRunAndUndoPutsTheTreeBack) {
                           << ", the run does not list it";
             continue;
         }
+        // Where the preview cannot know, it says so: the run may go either way.
+        if (entry.outcome == "may_be_refused") {
+            EXPECT_TRUE(found->second.outcome == "renamed" ||
+                        found->second.outcome == "not_renamed")
+                << label() << ": '" << path << "': the run says " << found->second.outcome;
+            continue;
+        }
         EXPECT_EQ(found->second.outcome, entry.outcome)
             << label() << ": '" << path << "': the preview says " << entry.outcome << " ("
             << entry.newName << ") " << entry.why << "; the run says " << found->second.outcome
