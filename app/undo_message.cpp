@@ -141,7 +141,14 @@ ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::
             "Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени "
             "изменения.");
     }
-    if (total(UndoOutcome::NotRestored) == 0 && total(UndoOutcome::PlaceholderNotRemoved) == 0) {
+    // What the journal cannot tell is said, never guessed.
+    if (journal.endsInPartialLine) {
+        text << UndoMessage::tr(
+            "Последняя строка журнала оборвана: что записано в ней и в строках, которые могли "
+            "пропасть после неё, неизвестно и не возвращено.");
+    }
+    if (total(UndoOutcome::NotRestored) == 0 && total(UndoOutcome::PlaceholderNotRemoved) == 0 &&
+        !journal.endsInPartialLine) {
         return {QMessageBox::Information, UndoMessage::tr("Information"), text.join('\n'), {}};
     }
     if (total(UndoOutcome::NotRestored) > 0) {

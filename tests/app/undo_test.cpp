@@ -202,6 +202,44 @@ private slots:
                  qPrintable(window.boxes.back().text));
     }
 
+    // A journal whose last line was cut short is undone as far as its lines go, and the box says
+    // that what it lost is unknown rather than reporting every name back.
+    void journalCutShortIsSaidToBe() {
+        TempDirectory state;
+        TempDirectory folder;
+        folder.AddFile("01 a.mp3");
+        folder.AddFile("02 b.mp3");
+        {
+            OpenWindow window(folder.path(), state.path());
+            window.PressStart();
+        }
+        std::string journalPath;
+        for (const std::string& name : StoreFiles(state)) {
+            journalPath = state.PathOf("kestrava/" + name);
+        }
+        std::string text;
+        {
+            std::ifstream in(journalPath, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        // Cut inside the second rename line (the fourth line): the first rename is recorded, the
+        // second is lost.
+        std::size_t lineStart = 0;
+        for (int line = 1; line < 4; ++line) {
+            lineStart = text.find('\n', lineStart) + 1;
+        }
+        std::ofstream(journalPath, std::ios::binary | std::ios::trunc)
+            << text.substr(0, lineStart + 5);
+
+        OpenWindow window(folder.path(), state.path());
+        window.answers = {kUndo, {}};
+        PressCtrlZ(window);
+        const QString said = window.boxes.back().text;
+        QVERIFY2(said.contains(QStringLiteral("Последняя строка журнала оборвана")),
+                 qPrintable(said));
+        QCOMPARE(Listed(folder.Names()), Listed(Names{"01 a.mp3", "b.mp3"}));
+    }
+
     void runThatRenamedNothingLeavesNoJournal() {
         TempDirectory state;
         TempDirectory directory;
