@@ -11,6 +11,10 @@
 //   bare_rename rename-tree DIR EXT...
 //                                    the rename of every folder of the tree, a bare walk: each
 //                                    folder opened relative to its parent, then its files renamed
+//   bare_rename plain-rename-tree DIR EXT...
+//                                    the same with a plain rename(2), which replaces what bears
+//                                    the new name: the least any serial renamer costs on a share
+//                                    that refuses RENAME_NOREPLACE
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+// plain-rename-tree: no RENAME_NOREPLACE.
+bool plainRename = false;
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) {
@@ -79,7 +86,8 @@ int StripAll(int dir, const std::vector<std::string>& names) {
         if (keep == 0 || keep == std::string::npos || name[keep] == '.') {
             continue;
         }
-        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep, RENAME_NOREPLACE) != 0) {
+        if (::renameat2(dir, name.c_str(), dir, name.c_str() + keep,
+                        plainRename ? 0 : RENAME_NOREPLACE) != 0) {
             ++failures;
         }
     }
@@ -174,7 +182,8 @@ int main(int argc, char** argv) {
         return CreateTree(argv[2], std::strtol(argv[3], nullptr, 10),
                           std::strtol(argv[4], nullptr, 10));
     }
-    if (argc >= 4 && std::strcmp(argv[1], "rename-tree") == 0) {
+    plainRename = argc >= 4 && std::strcmp(argv[1], "plain-rename-tree") == 0;
+    if (argc >= 4 && (plainRename || std::strcmp(argv[1], "rename-tree") == 0)) {
         std::vector<std::string> extensions;
         for (int i = 3; i < argc; ++i) {
             extensions.push_back(std::string(".") + argv[i]);
@@ -184,6 +193,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bare_rename create DIR COUNT | bare_rename rename DIR EXT... |\n"
                  "       bare_rename create-tree DIR COUNT FOLDERS | "
-                 "bare_rename rename-tree DIR EXT...\n");
+                 "bare_rename [plain-]rename-tree DIR EXT...\n");
     return 2;
 }
