@@ -1,5 +1,4 @@
 // kestrava-cli: the rename run of the window, from a terminal or a script.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -191,12 +190,12 @@ int RunUndo(const Options& options) {
 
 // A directory that cannot be opened is reported before anything else happens.
 int CheckDirectory(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
+    int handle = -1;
+    const int error = SystemFileSystem().OpenDirectory(path, handle);
+    if (error == 0) {
+        SystemFileSystem().CloseDirectory(handle);
     }
-    ::close(fd);
-    return 0;
+    return error;
 }
 
 int Main(int argc, char** argv) {

@@ -8,10 +8,11 @@
 
 namespace kestrava::cli {
 
-// The name as it may be printed on a terminal: valid UTF-8 passes unchanged, except that
-// control characters, line and paragraph separators and bidirectional controls become
-// "\u{XXXX}" (C0 controls and DEL "\xNN"), every byte that is not part of valid UTF-8 becomes
-// "\xNN", and a backslash becomes "\\", so that the escapes cannot be confused with the name.
+// The name as it may be printed on a terminal: valid UTF-8 passes unchanged, except that what
+// Unicode calls a control or format character, a line or paragraph separator, or a default
+// ignorable code point (what draws nothing, or rewrites the line) becomes "\u{XXXX}" (C0 controls
+// and DEL "\xNN"), every byte that is not part of valid UTF-8 becomes "\xNN", and a backslash
+// becomes "\\", so that the escapes cannot be confused with the name.
 std::string EscapeForTerminal(std::string_view name);
 
 // The escaped name between single quotes, as messages and report lines show a name or path.

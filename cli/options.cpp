@@ -27,8 +27,9 @@ already in place), 1 when any was not (with -r, also when a folder below could n
 for bad usage or a directory or journal that cannot be read.
 
 Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed to 'new':
-reason), then a summary. Control characters, bidirectional controls and bytes that are not valid UTF-8
-are shown escaped (\xNN, \u{XXXX}; a backslash as \\).
+reason), then a summary. Control characters, bidirectional controls, characters that show as nothing
+(soft hyphens, joiners, variation selectors...) and bytes that are not valid UTF-8 are shown escaped
+(\xNN, \u{XXXX}; a backslash as \\).
 
 JSON (--json): one object per line, every entry met, then {"summary": {...}}. The output is
 plain ASCII. "name" and "new_name" are for display: bytes that are not valid UTF-8 appear as

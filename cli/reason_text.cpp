@@ -67,4 +67,34 @@ std::string DescribeAlbumReason(const EntryReport& entry) {
     return {};
 }
 
+std::string DescribeUndoReason(const UndoResult& result) {
+    switch (result.reason) {
+        case UndoReason::None:
+            return {};
+        case UndoReason::OldNameTaken:
+            return "another entry bears the old name";
+        case UndoReason::NewNameTaken:
+            return "another file bears the new name now";
+        case UndoReason::CannotTell:
+            if (result.entry->record == JournalRecord::Placeholder) {
+                return "the run was cut short right after announcing a placeholder here, so "
+                       "whether this empty entry is the run's or was there before cannot be told; "
+                       "it was left";
+            }
+            return "cannot tell whether this is the same file (its device or inode number "
+                   "changed, and so did its size or modification time)";
+        case UndoReason::NoLongerThere:
+            return "it is no longer under either name";
+        case UndoReason::SystemError:
+            return std::strerror(result.error);
+        case UndoReason::AnotherVolume:
+            return "the folder is on another volume than the one the run renamed in";
+        case UndoReason::PerhapsBothNames:
+            return "it may bear both names: the run was cut short while giving it the new name "
+                   "as a second one, and this file system cannot tell two names of one file "
+                   "from two files; the new name was left";
+    }
+    return {};
+}
+
 }  // namespace kestrava::cli

@@ -1,9 +1,11 @@
-// Why an entry was not renamed, in English words for the terminal and the JSON "message".
+// Why an entry was not renamed or not put back, in English words for the terminal and the JSON
+// "message": the words both output forms share.
 #pragma once
 
 #include <string>
 
 #include "run_report.h"
+#include "undo.h"
 
 namespace kestrava::cli {
 
@@ -15,5 +17,9 @@ std::string DescribeReason(const EntryReport& entry);
 // In album mode, why the entry's new name is not the default rule's ("no track number", "only
 // the track number, 7"); empty where the two agree.
 std::string DescribeAlbumReason(const EntryReport& entry);
+
+// Why undo did not put an entry back, or left an empty placeholder of the run's ("another entry
+// bears the old name", the system's text for its errno...); empty where it did what it should.
+std::string DescribeUndoReason(const UndoResult& result);
 
 }  // namespace kestrava::cli

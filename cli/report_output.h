@@ -1,7 +1,9 @@
-// How a run's results are shown: lines for people, or JSON lines for programs.
+// How a run's results are shown: lines for people (text_printer.h), or JSON lines for programs
+// (json_printer.h), as the style asks.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "batch_rename.h"
 #include "options.h"
@@ -22,6 +24,29 @@ struct OutputStyle {
 inline OutputStyle RunStyle(const Options& options) {
     return {options.json, options.quiet, options.dryRun, options.useTags, options.album};
 }
+
+// One form of output: lines for people (TextPrinter, text_printer.h) or JSON lines for programs
+// (JsonPrinter, json_printer.h). Each writes every report the command line prints; the style
+// says what more to show (quiet, dry run, tags, album).
+class ReportPrinter {
+public:
+    virtual ~ReportPrinter() = default;
+    virtual void PrintRun(std::FILE* out, const RunReport& report,
+                          const OutputStyle& style) const = 0;
+    virtual void PrintUndo(std::FILE* out, const UndoReport& report,
+                           const OutputStyle& style) const = 0;
+    virtual void PrintCount(std::FILE* out, std::size_t count) const = 0;
+    virtual void PrintFolder(std::FILE* out, std::string_view folder, const RunReport& report,
+                             const OutputStyle& style) const = 0;
+    virtual void PrintFolderProblem(std::FILE* out, std::string_view folder, FolderProblem problem,
+                                    int error) const = 0;
+    virtual void PrintTreeSummary(std::FILE* out, const TreeReport& report,
+                                  const OutputStyle& style) const = 0;
+    virtual void PrintTreeCount(std::FILE* out, const TreeCount& count) const = 0;
+};
+
+// The printer of the form the style asks for.
+const ReportPrinter& PrinterFor(const OutputStyle& style);
 
 // People: one line per entry that changes or fails, then the summary. JSON: one object per
 // entry met, then {"summary": {...}}.

@@ -54,11 +54,32 @@ const EscapeCase kEscapeCases[] = {
      "a\xE2\x80\x8B\xE2\x80\x8D\xE2\x81\xA0\xE2\x81\xA4\xEF\xBB\xBF"
      "b\xE2\x80\x8A\xE2\x81\x9F",
      "a\\u{200B}\\u{200D}\\u{2060}\\u{2064}\\u{FEFF}b\xE2\x80\x8A\xE2\x81\x9F"},
+    // Whatever else draws nothing: the soft hyphen, the Mongolian vowel separator, variation
+    // selectors (an emoji's presentation selector too), the tag characters, the combining
+    // grapheme joiner and the Hangul filler. Their neighbours print as is.
+    {"SoftHyphen", "Song\xC2\xAD.mp3 \xC2\xAC\xC2\xAE", "Song\\u{00AD}.mp3 \xC2\xAC\xC2\xAE"},
+    {"MongolianVowelSeparator",
+     "a\xE1\xA0\x8E"
+     "b",
+     "a\\u{180E}b"},
+    {"VariationSelectors", "\xE2\x9D\xA4\xEF\xB8\x8F \xE6\xBC\xA2\xEF\xB8\x80 \xEF\xB8\x90",
+     "\xE2\x9D\xA4\\u{FE0F} \xE6\xBC\xA2\\u{FE00} \xEF\xB8\x90"},
+    {"TagCharacters", "a\xF3\xA0\x80\x81\xF3\xA0\x81\xA1\xF3\xA0\x81\xBF",
+     "a\\u{E0001}\\u{E0061}\\u{E007F}"},
+    {"OtherDefaultIgnorables",
+     "a\xCD\x8F"
+     "b\xE3\x85\xA4",
+     "a\\u{034F}b\\u{3164}"},
+    // Letters, marks and emoji of any script are the name itself.
+    {"LettersOfManyScripts", "Ωμέγα Ñandú עברית العربية हिन्दी 日本語 한국어 ไทย ქართული",
+     "Ωμέγα Ñandú עברית العربية हिन्दी 日本語 한국어 ไทย ქართული"},
+    {"Emoji", "🎵😀👍🏽🇺🇦", "🎵😀👍🏽🇺🇦"},
     {"LatinOneByte", "caf\xE9", "caf\\xE9"},
     {"OverlongSlash", "\xC0\xAF", "\\xC0\\xAF"},
     {"Surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
     {"AboveLastCodePoint", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
     {"CutShortSequence", "a\xE2\x82", "a\\xE2\\x82"},
+    {"CutShortFourByteSequence", "\xF0\x9F\x8Ez", "\\xF0\\x9F\\x8Ez"},
     {"LoneContinuationByte", "\x80z", "\\x80z"},
     {"BackslashCannotForgeAnEscape", "\\x1B", "\\\\x1B"},
 };
@@ -80,6 +101,11 @@ TEST(JsonNames, HexRoundTripsEveryByteAndRefusesWhatIsNotHex) {
                           "b"),
               "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
               "b");
+    // One replacement a byte, a sequence cut short too.
+    EXPECT_EQ(ToUtf8Lossy("\xF0\x9F\x8E"
+                          "z"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+              "z");
 }
 
 bool IsValidUtf8(const std::string& text) {
