@@ -20,7 +20,8 @@ struct OutputStyle {
 
 // How a rename run's results are shown, as the options ask.
 inline OutputStyle RunStyle(const Options& options) {
-    return {options.json, options.quiet, options.dryRun, options.useTags, options.album};
+    return {options.json, options.quiet, options.dryRun, options.naming.useTags,
+            options.naming.album};
 }
 
 // People: one line per entry that changes or fails, then the summary. JSON: one object per
