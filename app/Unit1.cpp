@@ -26,6 +26,7 @@
 #include "journal_store.h"
 #include "link_label.h"
 #include "preview_dialog.h"
+#include "rename_plan.h"
 #include "run_work.h"
 #include "tree_counter.h"
 #include "ui_Unit1.h"
@@ -155,7 +156,7 @@ void TForm1::Button1Click() {
     if (running()) {
         StopRun();
     } else {
-        RunBatchRename(ChosenOptions());
+        RunBatchRename(ChosenRun());
     }
 }
 
@@ -164,31 +165,30 @@ void TForm1::Button2Click() {
     if (!type || running()) {
         return;
     }
-    kestrava::RunOptions options = ChosenOptions();
+    kestrava::RunChoices choices = ChosenRun();
     PreviewDialog dialog(this);
-    dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), options,
+    dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), choices,
                 WholeTree());
     presentDialog_(dialog);
     if (dialog.result() == QDialog::Accepted) {
-        options.leftOut = dialog.LeftOut();
-        RunBatchRename(options, dialog.LeftOutOfTree());
+        choices.leftOut = dialog.LeftOut();
+        RunBatchRename(choices, dialog.LeftOutOfTree());
     }
 }
 
-kestrava::RunOptions TForm1::ChosenOptions() {
-    kestrava::RunOptions options;
-    options.replaceEscapedSpaces = CheckBox1->isChecked();
-    options.album = CheckBox2->isChecked();
+kestrava::RunChoices TForm1::ChosenRun() {
+    kestrava::RunChoices choices;
+    choices.naming.replaceEscapedSpaces = CheckBox1->isChecked();
+    choices.naming.album = CheckBox2->isChecked();
     tags_.reset();
     tagFiles_.reset();
-    if (options.album) {
-        // The numbering asks only for the tags of the names it is in doubt about.
+    if (kestrava::ReadsTags(choices.naming)) {
         tagFiles_ = std::make_unique<kestrava::TagLibTagSource>(
             kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())));
         tags_ = std::make_unique<kestrava::RememberedTags>(*tagFiles_);
-        options.tags = tags_.get();
+        choices.tags = tags_.get();
     }
-    return options;
+    return choices;
 }
 
 void TForm1::Label1Click() {
@@ -380,7 +380,7 @@ void TForm1::ShowTreeCount(const kestrava::TreeCount& count) {
 }
 
 void TForm1::RunBatchRename(
-    const kestrava::RunOptions& options,
+    const kestrava::RunChoices& choices,
     std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder) {
     const std::optional<kestrava::FileType> type = SelectedType();
     if (!type || running()) {
@@ -398,19 +398,17 @@ void TForm1::RunBatchRename(
     const std::string path = kestrava::DirectoryPath(Bytes(runDirectory_));
     std::unique_ptr<RunWork> work;
     if (WholeTree()) {
-        kestrava::TreeRunOptions tree;
-        tree.run = options;
+        kestrava::TreeRunChoices tree;
+        tree.run = choices;
         tree.leftOutByFolder = std::move(leftOutByFolder);
         tree.expectedEntries = treeEntries_;
-        if (options.album) {
-            // Each folder is an album of its own, with its own tags.
-            tree.tagsOf = [](int handle) {
-                return std::make_unique<kestrava::TagLibTagSource>(handle);
-            };
-        }
+        // Each folder (in album mode, an album of its own) with its own tags.
+        tree.tagsOf = [](int handle) {
+            return std::make_unique<kestrava::TagLibTagSource>(handle);
+        };
         work = std::make_unique<TreeWork>(*fs_, path, kestrava::MasksOf(*type), std::move(tree));
     } else {
-        work = std::make_unique<FolderWork>(*fs_, path, kestrava::MasksOf(*type), options);
+        work = std::make_unique<FolderWork>(*fs_, path, kestrava::MasksOf(*type), choices);
     }
     run_ = std::make_unique<BackgroundRun>(std::move(work), *ProgressBar1, std::move(journal),
                                            runJournal_);

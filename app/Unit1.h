@@ -17,7 +17,7 @@
 #include "file_system.h"
 #include "file_types.h"
 #include "remembered_tags.h"
-#include "run_options.h"
+#include "run_choices.h"
 #include "taglib_tag_source.h"
 #include "tree_run.h"
 
@@ -136,16 +136,17 @@ private:
     void PresentBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                     const QString& details = {});
     // Starts renaming the entries of the chosen type in the current directory (with
-    // "с подпапками", in its whole tree), leaving alone those `options` leaves out (over a tree,
+    // "с подпапками", in its whole tree), leaving alone those `choices` leaves out (over a tree,
     // those `leftOutByFolder` does), after writing the run's journal.
     void RunBatchRename(
-        const kestrava::RunOptions& options,
+        const kestrava::RunChoices& choices,
         std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder = {});
     // What the window's controls choose for a run, the same for the start button and the
-    // preview. With "только номер" ticked, the run takes only each name's track number away, and
-    // the tags of the current directory's files it asks for are read afresh, once per file, and
-    // kept until the next choice.
-    kestrava::RunOptions ChosenOptions();
+    // preview: the one place where they become the run's choices. With "только номер" ticked,
+    // the run takes only each name's track number away; where the choices read tags, those of
+    // the current directory's files the run asks for are read afresh, once per file, and kept
+    // until the next choice.
+    kestrava::RunChoices ChosenRun();
     // Asks the run to stop after the entry at hand.
     void StopRun();
     // Asks whether to stop the run and close; true when the window may close at once (the run

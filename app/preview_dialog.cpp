@@ -78,14 +78,14 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 
 void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
                          std::span<const std::string_view> masks,
-                         const kestrava::RunOptions& options, bool wholeTree) {
+                         const kestrava::RunChoices& choices, bool wholeTree) {
     directory_ = directory;
     setWindowTitle(wholeTree ? tr("Просмотр: %1 с подпапками").arg(Decoded(directory))
                              : tr("Просмотр: %1").arg(Decoded(directory)));
-    modeNote->setVisible(options.album);
+    modeNote->setVisible(choices.naming.album);
     const std::string path = kestrava::DirectoryPath(directory.toStdString());
-    readError_ = wholeTree ? model->LoadTree(fs, path, masks, options)
-                           : model->Load(fs, path, masks, options);
+    readError_ = wholeTree ? model->LoadTree(fs, path, masks, choices)
+                           : model->Load(fs, path, masks, choices);
     ShowSummary();
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "file_system.h"
-#include "run_options.h"
+#include "run_choices.h"
 
 class PreviewModel;
 class QLabel;
@@ -24,10 +24,10 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(QWidget* parent = nullptr);
 
-    // Lists what a run over `directory` (bytes) with `masks` and `options` would do, reading the
+    // Lists what a run over `directory` (bytes) with `masks` and `choices` would do, reading the
     // directory's names from `fs`; with `wholeTree`, over every folder below it too.
     void Load(kestrava::FileSystem& fs, const QByteArray& directory,
-              std::span<const std::string_view> masks, const kestrava::RunOptions& options,
+              std::span<const std::string_view> masks, const kestrava::RunChoices& choices,
               bool wholeTree = false);
     // The names of the entries the user cleared; over a tree, by folder.
     std::vector<std::string> LeftOut() const;

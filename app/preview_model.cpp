@@ -8,6 +8,7 @@
 #include "name_holders.h"
 #include "reason_text.h"
 #include "remembered_tags.h"
+#include "rename_plan.h"
 #include "taglib_tag_source.h"
 #include "tree_walk.h"
 
@@ -31,7 +32,7 @@ struct PreviewModel::Folder {
     kestrava::MemoryFileSystem names;  // as read, never renamed
     std::string namesPath;             // where `names` opens
     int error = 0;                     // why the folder could not be read
-    // In album mode over a tree: the folder's own tags, each read once.
+    // Over a tree, where the naming reads tags: the folder's own, each read once.
     std::unique_ptr<kestrava::TagLibTagSource> tagFiles;
     std::unique_ptr<kestrava::RememberedTags> tags;
     std::set<std::string, std::less<>> leftOut;
@@ -44,18 +45,18 @@ PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 PreviewModel::~PreviewModel() = default;
 
 void PreviewModel::Reset(std::span<const std::string_view> masks,
-                         const kestrava::RunOptions& options) {
+                         const kestrava::RunChoices& choices) {
     folders_.clear();
     rows_.clear();
     masks_.assign(masks.begin(), masks.end());
-    options_ = options;
+    choices_ = choices;
 }
 
 int PreviewModel::Load(kestrava::FileSystem& source, const std::string& directoryPath,
                        std::span<const std::string_view> masks,
-                       const kestrava::RunOptions& options) {
+                       const kestrava::RunChoices& choices) {
     beginResetModel();
-    Reset(masks, options);
+    Reset(masks, choices);
     tree_ = false;
     auto& folder = *folders_.emplace_back(std::make_unique<Folder>());
     folder.namesPath = directoryPath;
@@ -70,7 +71,7 @@ int PreviewModel::Load(kestrava::FileSystem& source, const std::string& director
 
 int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
                            std::span<const std::string_view> masks,
-                           const kestrava::RunOptions& options) {
+                           const kestrava::RunChoices& choices) {
     // Copies each folder's names as the walk meets it, in the order a run meets the folders.
     class Copier final : public kestrava::TreeVisitor {
     public:
@@ -79,7 +80,7 @@ int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& root
                    const kestrava::NameList& listing) override {
             Folder& folder = Add(path);
             folder.names.CopyListedDirectory(fs, handle, listing);
-            if (model_.options_.album) {
+            if (kestrava::ReadsTags(model_.choices_.naming)) {
                 folder.tagFiles = std::make_unique<kestrava::TagLibTagSource>(handle);
                 folder.tags = std::make_unique<kestrava::RememberedTags>(*folder.tagFiles);
             }
@@ -101,7 +102,7 @@ int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& root
     };
 
     beginResetModel();
-    Reset(masks, options);
+    Reset(masks, choices);
     tree_ = true;
     Copier copier(*this);
     const int error = kestrava::WalkTree(source, rootPath, copier);
@@ -113,7 +114,7 @@ int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& root
 void PreviewModel::Preview(Folder& folder) {
     // The run renames within its file system: each preview starts from the names as read.
     kestrava::MemoryFileSystem copy = folder.names;
-    kestrava::RunOptions run = options_;
+    kestrava::RunChoices run = choices_;
     run.leftOut.assign(folder.leftOut.begin(), folder.leftOut.end());
     if (tree_) {
         run.tags = folder.tags.get();

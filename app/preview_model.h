@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "memory_file_system.h"
-#include "run_options.h"
+#include "run_choices.h"
 #include "run_report.h"
 #include "tag_source.h"
 
@@ -35,12 +35,12 @@ public:
     // Reads the names of the directory at `directoryPath` from `source` and runs the rename over
     // a copy of them. Returns 0 or the errno that kept the directory from being read.
     int Load(kestrava::FileSystem& source, const std::string& directoryPath,
-             std::span<const std::string_view> masks, const kestrava::RunOptions& options);
+             std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
     // The same for the folder at `rootPath` and every folder below it that a run enters; in
     // album mode each folder's tags are its own. Returns 0 or the errno that kept the chosen
     // folder from being read.
     int LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
-                 std::span<const std::string_view> masks, const kestrava::RunOptions& options);
+                 std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -76,7 +76,7 @@ private:
     static constexpr std::size_t kFolderLine = static_cast<std::size_t>(-1);
 
     // Starts a new preview; the folders are added by the caller.
-    void Reset(std::span<const std::string_view> masks, const kestrava::RunOptions& options);
+    void Reset(std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
     // The rename run over a fresh copy of the folder's names, leaving out what the user cleared.
     void Preview(Folder& folder);
     // Lays the rows out again.
@@ -92,5 +92,5 @@ private:
     std::vector<Row> rows_;
     bool tree_ = false;  // folder rows are shown
     std::vector<std::string_view> masks_;
-    kestrava::RunOptions options_;
+    kestrava::RunChoices choices_;
 };

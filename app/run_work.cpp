@@ -3,11 +3,11 @@
 #include "batch_rename.h"
 
 void FolderWork::Run(kestrava::RunObserver& observer) {
-    report_ = kestrava::RenameBatch(fs_, directoryPath_, masks_, options_, observer);
+    report_ = kestrava::RenameBatch(fs_, directoryPath_, masks_, choices_, observer);
 }
 
 void TreeWork::Run(kestrava::RunObserver& observer) {
-    report_ = kestrava::RenameTree(fs_, rootPath_, masks_, options_, observer);
+    report_ = kestrava::RenameTree(fs_, rootPath_, masks_, choices_, observer);
 }
 
 kestrava::RunObserver& TreeWork::Listener(kestrava::RunObserver& progress) {

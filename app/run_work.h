@@ -11,8 +11,8 @@
 
 #include "closing_message.h"
 #include "file_system.h"
+#include "run_choices.h"
 #include "run_observer.h"
-#include "run_options.h"
 #include "run_report.h"
 #include "tree_run.h"
 
@@ -36,11 +36,11 @@ class FolderWork final : public RunWork {
 public:
     // `fs` and `masks` must outlive the run.
     FolderWork(kestrava::FileSystem& fs, std::string directoryPath,
-               std::span<const std::string_view> masks, kestrava::RunOptions options)
+               std::span<const std::string_view> masks, kestrava::RunChoices choices)
         : fs_(fs),
           directoryPath_(std::move(directoryPath)),
           masks_(masks),
-          options_(std::move(options)) {}
+          choices_(std::move(choices)) {}
 
     void Run(kestrava::RunObserver& observer) override;
     std::size_t renamed() const override { return report_.renamed(); }
@@ -52,7 +52,7 @@ private:
     kestrava::FileSystem& fs_;
     std::string directoryPath_;
     std::span<const std::string_view> masks_;
-    kestrava::RunOptions options_;
+    kestrava::RunChoices choices_;
     kestrava::RunReport report_;
 };
 
@@ -63,8 +63,8 @@ class TreeWork final : public RunWork, public kestrava::RunObserver {
 public:
     // `fs` and `masks` must outlive the run.
     TreeWork(kestrava::FileSystem& fs, std::string rootPath,
-             std::span<const std::string_view> masks, kestrava::TreeRunOptions options)
-        : fs_(fs), rootPath_(std::move(rootPath)), masks_(masks), options_(std::move(options)) {}
+             std::span<const std::string_view> masks, kestrava::TreeRunChoices choices)
+        : fs_(fs), rootPath_(std::move(rootPath)), masks_(masks), choices_(std::move(choices)) {}
 
     void Run(kestrava::RunObserver& observer) override;
     kestrava::RunObserver& Listener(kestrava::RunObserver& progress) override;
@@ -83,7 +83,7 @@ private:
     kestrava::FileSystem& fs_;
     std::string rootPath_;
     std::span<const std::string_view> masks_;
-    kestrava::TreeRunOptions options_;
+    kestrava::TreeRunChoices choices_;
     kestrava::RunObserver* progress_ = nullptr;
     kestrava::TreeReport report_;
     std::vector<UnreadableFolder> unreadable_;

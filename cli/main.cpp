@@ -20,6 +20,7 @@
 #include "name_escaping.h"
 #include "options.h"
 #include "progress_bar.h"
+#include "rename_plan.h"
 #include "report_output.h"
 #include "taglib_tag_source.h"
 #include "tree_command.h"
@@ -96,9 +97,11 @@ int RunRename(const Options& options) {
         }
     }
     TerminalProgress progress(bar.get());
+    // The one place where the flags become the run's choices, for a tree and a dry run too.
+    RunChoices choices{.naming = options.naming};
     if (options.recursive) {
-        return RunTreeRename(options, directory, options.journalPath.empty() ? nullptr : &journal,
-                             progress, bar.get());
+        return RunTreeRename(options, choices, directory,
+                             options.journalPath.empty() ? nullptr : &journal, progress, bar.get());
     }
     JournalingObserver observer(progress, options.journalPath.empty() ? nullptr : &journal,
                                 options.journalPath);
@@ -112,16 +115,11 @@ int RunRename(const Options& options) {
     }
     FileSystem& fs = options.dryRun ? static_cast<FileSystem&>(preview) : SystemFileSystem();
     // Tags come from the real files, for a preview too, so that it shows what a run would do.
-    // The album mode reads them only for the names its numbering is in doubt about.
     std::optional<TagLibTagSource> tags;
-    if (options.useTags || options.album) {
-        tags.emplace(directory);
+    if (ReadsTags(choices.naming)) {
+        choices.tags = &tags.emplace(directory);
     }
-    RunOptions runOptions;
-    runOptions.replaceEscapedSpaces = options.replaceEscapedSpaces;
-    runOptions.tags = tags ? &*tags : nullptr;
-    runOptions.album = options.album;
-    const RunReport report = RenameBatch(fs, directory, masks, runOptions, observer);
+    const RunReport report = RenameBatch(fs, directory, masks, choices, observer);
     if (bar) {
         bar->Clear();
     }

@@ -124,13 +124,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                                       "Instead of --type: a mask such as '*.flac' (repeatable)")
                            ->allow_extra_args(false)
                            ->excludes(typeOption);
-    auto* spacesOption = app.add_flag("-s,--spaces", options.replaceEscapedSpaces,
+    auto* spacesOption = app.add_flag("-s,--spaces", options.naming.replaceEscapedSpaces,
                                       "Also turn each \"%20\" into a space");
     auto* tagsOption = app.add_flag(
-        "--use-tags", options.useTags,
+        "--use-tags", options.naming.useTags,
         "Keep leading digits that the file's own title or artist tag begins with, see below");
     auto* albumOption = app.add_flag(
-        "--album", options.album,
+        "--album", options.naming.album,
         "Take away only the track number, learnt from the folder's own numbering, see below");
     auto* dryRunOption =
         app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");

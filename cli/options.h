@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "naming_choices.h"
+
 namespace kestrava::cli {
 
 inline constexpr int kExitSuccess = 0;     // every entry met was renamed or already clean
@@ -15,9 +17,8 @@ inline constexpr int kExitUsage = 2;  // bad usage, or a directory or journal th
 struct Options {
     std::string directory = ".";
     std::vector<std::string> masks;  // the type's masks, or those given with --mask
-    bool replaceEscapedSpaces = false;
-    bool useTags = false;  // keep the digits an entry's own title or artist tag begins with
-    bool album = false;    // take away only each folder's track numbers
+    // -s, --use-tags and --album, written straight into the core's type
+    kestrava::NamingChoices naming;
     bool dryRun = false;
     bool count = false;
     bool recursive = false;  // every folder below the directory too

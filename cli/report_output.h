@@ -22,7 +22,8 @@ struct OutputStyle {
 
 // How a rename run's results are shown, as the options ask.
 inline OutputStyle RunStyle(const Options& options) {
-    return {options.json, options.quiet, options.dryRun, options.useTags, options.album};
+    return {options.json, options.quiet, options.dryRun, options.naming.useTags,
+            options.naming.album};
 }
 
 // One form of output: lines for people (TextPrinter, text_printer.h) or JSON lines for programs

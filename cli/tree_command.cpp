@@ -37,22 +37,18 @@ private:
 
 }  // namespace
 
-int RunTreeRename(const Options& options, const std::string& directory, JournalWriter* journal,
-                  RunObserver& progress, ProgressBar* bar) {
+int RunTreeRename(const Options& options, const RunChoices& choices, const std::string& directory,
+                  JournalWriter* journal, RunObserver& progress, ProgressBar* bar) {
     const std::vector<std::string_view> masks = MaskViews(options);
     const OutputStyle style = RunStyle(options);
     FolderPrinter printer(progress, style);
     JournalingObserver observer(printer, journal, options.journalPath);
 
-    TreeRunOptions tree;
-    tree.run.replaceEscapedSpaces = options.replaceEscapedSpaces;
-    tree.run.album = options.album;  // each folder is an album of its own
+    TreeRunChoices tree;
+    tree.run = choices;  // in album mode each folder is an album of its own
     tree.preview = options.dryRun;
-    if (options.useTags || options.album) {
-        // From the real folders, for a preview too, so that it shows what a run would do; the
-        // album mode reads them only for the names its numbering is in doubt about.
-        tree.tagsOf = [](int handle) { return std::make_unique<TagLibTagSource>(handle); };
-    }
+    // From the real folders, for a preview too; the run asks only where its naming reads tags.
+    tree.tagsOf = [](int handle) { return std::make_unique<TagLibTagSource>(handle); };
     if (bar != nullptr) {
         // The bar runs over the whole tree: one walk more, only where someone watches it.
         tree.expectedEntries = CountTree(SystemFileSystem(), directory, masks).entries;

@@ -302,7 +302,7 @@ bool IsDefaultNewName(std::string_view name, std::string_view text, std::string_
         return newName.size() ==
                name.size() - std::min(name.find_first_not_of(StripChars), name.size());
     }
-    CleanFileName(name, true, byDefault);
+    CleanFileName(name, {.replaceEscapedSpaces = true}, byDefault);
     return newName == byDefault;
 }
 
@@ -340,22 +340,23 @@ std::vector<std::string_view> StableNewNames(std::span<const std::string_view> n
 
 }  // namespace
 
-AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replaceEscapedSpaces,
+AlbumNumbering NumberAlbum(std::span<const std::string_view> names, const NamingChoices& naming,
                            std::span<const std::optional<AlbumTags>> tags) {
     const std::size_t count = names.size();
     NameList escaped;
     std::vector<std::string_view> escapedViews;
-    if (replaceEscapedSpaces) {
+    if (naming.replaceEscapedSpaces) {
         std::string buffer;
         for (const std::string_view name : names) {
-            ReplaceAllOccurrences(name, "%20", " ", buffer);
+            ReplaceEscapedSpaces(name, naming, buffer);
             escaped.Add(buffer);
         }
         for (std::size_t i = 0; i < count; ++i) {
             escapedViews.push_back(escaped[i]);
         }
     }
-    const std::span<const std::string_view> texts = replaceEscapedSpaces ? escapedViews : names;
+    const std::span<const std::string_view> texts =
+        naming.replaceEscapedSpaces ? escapedViews : names;
 
     Scratch scratch;
     std::vector<Decision> decisions;

@@ -3,7 +3,7 @@
 // rule; the default rule (CleanFileName) is untouched by it.
 //
 // The rule, over all the names of one folder at once:
-//  1. With "%20" replacement on, each "%20" of a name becomes a space first.
+//  1. With "%20" replacement chosen, each "%20" of a name becomes a space first.
 //  2. Each name's track token and separator are read as track_token.h says (ReadTrackToken):
 //     "07 - ", "01. ", "1.01 ", "1-07 ", "CD2 - 07 - ", "Disc 1 - 07 ", "A1 ", "[07] ", "(07) ",
 //     "Track 07 - ". A name with none keeps its name.
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "name_list.h"
+#include "naming_choices.h"
 #include "tag_source.h"
 
 namespace kestrava {
@@ -85,7 +86,7 @@ struct AlbumNumbering {
 // The rule above over one folder's names. `tags` is empty, or parallel to `names` with the
 // tags of (at least) the entries a first call without tags marked in doubt; names without tags
 // are decided without. Linear in the number of names.
-AlbumNumbering NumberAlbum(std::span<const std::string_view> names, bool replaceEscapedSpaces,
+AlbumNumbering NumberAlbum(std::span<const std::string_view> names, const NamingChoices& naming,
                            std::span<const std::optional<AlbumTags>> tags = {});
 
 }  // namespace kestrava

@@ -105,7 +105,8 @@ private:
 struct MaskRun {
     FileSystem& fs;
     int handle;
-    const PlanChoices& choices;
+    const NamingChoices& naming;
+    const LeftAlone& leftAlone;
     const TagSource* tags;
     RunObserver& observer;
     Progress& progress;
@@ -128,9 +129,9 @@ struct MaskRun {
         const bool stoppedBefore = report.stopped();
         std::vector<EntryTags> tagsRead;
         if (tags != nullptr && !stoppedBefore) {
-            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, choices));
+            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, naming));
         }
-        FolderPlan plan = PlanFolder(std::move(entries), choices, tagsRead);
+        FolderPlan plan = PlanFolder(std::move(entries), naming, leftAlone, tagsRead);
         if (!stoppedBefore) {
             progress.SetMaximum(plan.names.size());
         }
@@ -313,7 +314,7 @@ std::string OwnJournalName(FileSystem& fs, int handle, RunObserver& observer) {
 }  // namespace
 
 RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
-                       const RunOptions& options, RunObserver& observer) {
+                       const RunChoices& choices, RunObserver& observer) {
     std::vector<Mask> accepted;
     for (const std::string_view mask : masks) {
         if (!mask.empty()) {
@@ -337,26 +338,23 @@ RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_v
         report.SetDirectoryError(error);
         return report;
     }
-    return RenameListedFolder(fs, handle, listing, masks, options, observer);
+    return RenameListedFolder(fs, handle, listing, masks, choices, observer);
 }
 
 RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
-                             std::span<const std::string_view> masks, const RunOptions& options,
+                             std::span<const std::string_view> masks, const RunChoices& choices,
                              RunObserver& observer) {
     RunReport report;
     Progress progress(observer);
-    const LeftOutNames leftOut(options.leftOut);
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
-    const PlanChoices choices{.replaceEscapedSpaces = options.replaceEscapedSpaces,
-                              .leftOut = &leftOut,
-                              .ownJournal = ownJournal,
-                              .album = options.album};
+    const LeftAlone leftAlone(choices.leftOut, ownJournal);
     MetEntries met;
     RunPlaceholders placeholders(met, observer.Fallbacks());
     MaskRun run{.fs = fs,
                 .handle = handle,
-                .choices = choices,
-                .tags = options.tags,
+                .naming = choices.naming,
+                .leftAlone = leftAlone,
+                .tags = choices.tags,
                 .observer = observer,
                 .progress = progress,
                 .report = report,
@@ -381,7 +379,7 @@ RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing
 }
 
 RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
-                      std::span<const std::string_view> masks, const RunOptions& options,
+                      std::span<const std::string_view> masks, const RunChoices& choices,
                       RunObserver& observer) {
     int handle = -1;
     if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
@@ -396,7 +394,7 @@ RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
         int handle;
         ~Closer() { fs.CloseDirectory(handle); }
     } closer{fs, handle};
-    RunReport report = RenameFolder(fs, handle, masks, options, observer);
+    RunReport report = RenameFolder(fs, handle, masks, choices, observer);
     observer.RunEnded();
     return report;
 }

@@ -8,8 +8,8 @@
 
 #include "file_system.h"
 #include "name_list.h"
+#include "run_choices.h"
 #include "run_observer.h"
-#include "run_options.h"
 #include "run_report.h"
 
 namespace kestrava {
@@ -19,22 +19,22 @@ namespace kestrava {
 // size is the progress maximum), then asks for each entry's rename to its cleaned
 // name, advancing the position once per entry. Names that clean to "", ".", ".." or to a hidden
 // name are not renamed; an existing entry is never replaced; entries named in
-// `options.leftOut`, and the run's own journal, are left alone. An entry that several masks
+// `choices.leftOut`, and the run's own journal, are left alone. An entry that several masks
 // accept is met once, by the first of them. Once the observer asks for a stop, the remaining
 // entries of every mask are reported as not reached, and the position stays where it was.
 RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
-                      std::span<const std::string_view> masks, const RunOptions& options,
+                      std::span<const std::string_view> masks, const RunChoices& choices,
                       RunObserver& observer);
 
 // The same run over the folder open as `handle`, which stays open; the observer is not told
 // that the run ended (a tree run goes on with other folders).
 RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
-                       const RunOptions& options, RunObserver& observer);
+                       const RunChoices& choices, RunObserver& observer);
 
 // The same run over the folder open as `handle` whose one listing, `listing` ("." and ".." left
 // out), was read already: the folder is not read again.
 RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
-                             std::span<const std::string_view> masks, const RunOptions& options,
+                             std::span<const std::string_view> masks, const RunChoices& choices,
                              RunObserver& observer);
 
 }  // namespace kestrava

@@ -27,22 +27,26 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view patter
     return result;
 }
 
-void CleanFileName(std::string_view name, bool ReplaceEscapedSpaces, std::string& result) {
+void ReplaceEscapedSpaces(std::string_view text, const NamingChoices& naming, std::string& result) {
+    if (naming.replaceEscapedSpaces) {
+        ReplaceAllOccurrences(text, "%20", " ", result);
+    } else {
+        result.assign(text);
+    }
+}
+
+void CleanFileName(std::string_view name, const NamingChoices& naming, std::string& result) {
     // One scan for the first byte outside the set gives the same result as deleting matching
     // first characters pass after pass: the run ends at the first byte that is not in the set.
     const std::size_t keep = name.find_first_not_of(StripChars);
     const std::string_view stripped =
         keep == std::string_view::npos ? std::string_view{} : name.substr(keep);
-    if (ReplaceEscapedSpaces) {
-        ReplaceAllOccurrences(stripped, "%20", " ", result);
-    } else {
-        result.assign(stripped);
-    }
+    ReplaceEscapedSpaces(stripped, naming, result);
 }
 
-std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces) {
+std::string CleanFileName(std::string_view name, const NamingChoices& naming) {
     std::string result;
-    CleanFileName(name, ReplaceEscapedSpaces, result);
+    CleanFileName(name, naming, result);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "naming_choices.h"
+
 namespace kestrava {
 
 // The 14 characters removed from the front of a name: digits 1-9, 0, space, '#', '_', '-'.
@@ -20,10 +22,14 @@ std::string ReplaceAllOccurrences(std::string_view text, std::string_view patter
 void ReplaceAllOccurrences(std::string_view text, std::string_view pattern,
                            std::string_view replacement, std::string& result);
 
-// Removes the leading run of StripChars; then, when `ReplaceEscapedSpaces` is set, turns each
+// Removes the leading run of StripChars; then, with `naming.replaceEscapedSpaces`, turns each
 // "%20" of what is left into a space. Stripping comes first, so a space that the replacement puts
 // at the front stays there.
-std::string CleanFileName(std::string_view name, bool ReplaceEscapedSpaces);
-void CleanFileName(std::string_view name, bool ReplaceEscapedSpaces, std::string& result);
+std::string CleanFileName(std::string_view name, const NamingChoices& naming);
+void CleanFileName(std::string_view name, const NamingChoices& naming, std::string& result);
+
+// With `naming.replaceEscapedSpaces`, `text` with each "%20" turned into a space, else `text`
+// itself; into `result`, whose buffer is reused.
+void ReplaceEscapedSpaces(std::string_view text, const NamingChoices& naming, std::string& result);
 
 }  // namespace kestrava

@@ -26,12 +26,9 @@ Reason RefusalOf(std::string_view name, std::string_view newName) {
     return Reason::None;
 }
 
-PlannedEntry Decide(std::string_view name, std::string_view newName, const PlanChoices& choices) {
-    if (name == choices.ownJournal) {
-        return {Decision::LeftOut, Reason::OwnJournal};
-    }
-    if (choices.leftOut != nullptr && choices.leftOut->Contains(name)) {
-        return {Decision::LeftOut, Reason::None};
+PlannedEntry Decide(std::string_view name, std::string_view newName, const LeftAlone& leftAlone) {
+    if (Reason why = Reason::None; leftAlone.Contains(name, why)) {
+        return {Decision::LeftOut, why};
     }
     if (name == newName) {
         return {Decision::AlreadyClean, Reason::None};
@@ -42,19 +39,29 @@ PlannedEntry Decide(std::string_view name, std::string_view newName, const PlanC
     return {Decision::Rename, Reason::None};
 }
 
+// The names the default rule would strip a leading run from: the tags of those could keep it.
+std::vector<std::size_t> EntriesStartingWithStripChars(const NameList& names) {
+    std::vector<std::size_t> worth;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (StripChars.find(names[i].front()) != std::string_view::npos) {
+            worth.push_back(i);
+        }
+    }
+    return worth;
+}
+
 // The new names, digits kept where an entry's tags name them.
 std::vector<KeptBy> NameKeepingTags(const NameList& names, std::span<const EntryTags> tags,
-                                    bool replaceEscapedSpaces, NameList& newNames) {
-    const std::vector<std::size_t> worth = EntriesWorthTags(names);
+                                    const NamingChoices& naming, NameList& newNames) {
+    const std::vector<std::size_t> worth = EntriesStartingWithStripChars(names);
     std::vector<KeptBy> keptBy(names.size(), KeptBy::None);
     std::string newName;
     std::size_t next = 0;  // the first of `worth` not yet named
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (next < worth.size() && worth[next] == i && next < tags.size()) {
-            keptBy[i] =
-                CleanFileNameKeepingTags(names[i], tags[next++], replaceEscapedSpaces, newName);
+            keptBy[i] = CleanFileNameKeepingTags(names[i], tags[next++], naming, newName);
         } else {
-            CleanFileName(names[i], replaceEscapedSpaces, newName);
+            CleanFileName(names[i], naming, newName);
         }
         newNames.Add(newName);
     }
@@ -72,10 +79,10 @@ std::vector<std::string_view> ViewsOf(const NameList& names) {
 
 // The album numbering of `names`; `tags`, when not empty, are those read for the entries a
 // first numbering without them was in doubt about, in their order.
-AlbumNumbering NumberFolder(const NameList& names, bool replaceEscapedSpaces,
+AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
                             std::span<const EntryTags> tags) {
     const std::vector<std::string_view> views = ViewsOf(names);
-    AlbumNumbering numbering = NumberAlbum(views, replaceEscapedSpaces);
+    AlbumNumbering numbering = NumberAlbum(views, naming);
     if (tags.empty()) {
         return numbering;
     }
@@ -90,59 +97,73 @@ AlbumNumbering NumberFolder(const NameList& names, bool replaceEscapedSpaces,
                           .text = read};
         }
     }
-    return NumberAlbum(views, replaceEscapedSpaces, albumTags);
+    return NumberAlbum(views, naming, albumTags);
+}
+
+// Each entry's new name: the rule that takes the track number away (the album numbering, the
+// tag-aware rule or the text's rule), then each step every new name goes through. The one place
+// where the naming steps compose.
+void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const EntryTags> tags) {
+    if (naming.album) {
+        AlbumNumbering numbering = NumberFolder(plan.names, naming, tags);
+        plan.newNames = std::move(numbering.newNames);
+        plan.album = std::move(numbering.entries);
+    } else if (naming.useTags && !tags.empty()) {
+        plan.keptBy = NameKeepingTags(plan.names, tags, naming, plan.newNames);
+    } else {
+        std::string newName;
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            CleanFileName(plan.names[i], naming, newName);
+            plan.newNames.Add(newName);
+        }
+    }
 }
 
 }  // namespace
 
-LeftOutNames::LeftOutNames(const std::vector<std::string>& names)
-    : names_(names.begin(), names.end()) {
-    std::sort(names_.begin(), names_.end());
+LeftAlone::LeftAlone(const std::vector<std::string>& chosen, std::string_view ownJournal)
+    : chosen_(chosen.begin(), chosen.end()), ownJournal_(ownJournal) {
+    std::sort(chosen_.begin(), chosen_.end());
 }
 
-bool LeftOutNames::Contains(std::string_view name) const {
-    return std::binary_search(names_.begin(), names_.end(), name);
-}
-
-std::vector<std::size_t> EntriesWorthTags(const NameList& names, const PlanChoices& choices) {
-    std::vector<std::size_t> worth;
-    if (choices.album) {
-        const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), choices.replaceEscapedSpaces);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (numbering.entries[i].inDoubt) {
-                worth.push_back(i);
-            }
-        }
-        return worth;
+bool LeftAlone::Contains(std::string_view name, Reason& why) const {
+    if (!ownJournal_.empty() && name == ownJournal_) {
+        why = Reason::OwnJournal;
+        return true;
     }
+    why = Reason::None;
+    return std::binary_search(chosen_.begin(), chosen_.end(), name);
+}
+
+bool ReadsTags(const NamingChoices& naming) {
+    return naming.useTags || naming.album;
+}
+
+std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingChoices& naming) {
+    if (!ReadsTags(naming)) {
+        return {};
+    }
+    if (!naming.album) {
+        return EntriesStartingWithStripChars(names);
+    }
+    std::vector<std::size_t> worth;
+    const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), naming);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (StripChars.find(names[i].front()) != std::string_view::npos) {
+        if (numbering.entries[i].inDoubt) {
             worth.push_back(i);
         }
     }
     return worth;
 }
 
-FolderPlan PlanFolder(NameList names, const PlanChoices& choices, std::span<const EntryTags> tags) {
+FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlone& leftAlone,
+                      std::span<const EntryTags> tags) {
     FolderPlan plan;
     plan.names = std::move(names);
-    if (choices.album) {
-        AlbumNumbering numbering = NumberFolder(plan.names, choices.replaceEscapedSpaces, tags);
-        plan.newNames = std::move(numbering.newNames);
-        plan.album = std::move(numbering.entries);
-    } else if (!tags.empty()) {
-        plan.keptBy =
-            NameKeepingTags(plan.names, tags, choices.replaceEscapedSpaces, plan.newNames);
-    } else {
-        std::string newName;
-        for (std::size_t i = 0; i < plan.names.size(); ++i) {
-            CleanFileName(plan.names[i], choices.replaceEscapedSpaces, newName);
-            plan.newNames.Add(newName);
-        }
-    }
+    NameEntries(plan, naming, tags);
     plan.entries.reserve(plan.names.size());
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
-        plan.entries.push_back(Decide(plan.names[i], plan.newNames[i], choices));
+        plan.entries.push_back(Decide(plan.names[i], plan.newNames[i], leftAlone));
     }
     return plan;
 }

@@ -12,33 +12,28 @@
 
 #include "album_numbering.h"
 #include "name_list.h"
+#include "naming_choices.h"
 #include "run_observer.h"
 #include "run_report.h"
 #include "tag_source.h"
 
 namespace kestrava {
 
-// The names the user chose to leave alone, sorted once so that each look-up is a binary search.
-class LeftOutNames {
+// What one folder's run leaves alone, derived by the run from its choices: the names the user
+// chose, sorted once so that each look-up is a binary search, and the run's own journal.
+class LeftAlone {
 public:
-    // Looks into `names`, which must outlive it.
-    explicit LeftOutNames(const std::vector<std::string>& names);
-    explicit LeftOutNames(std::vector<std::string>&&) = delete;
-    bool Contains(std::string_view name) const;
+    LeftAlone() = default;
+    // Looks into `chosen` and `ownJournal` (empty when the journal is none of the folder's
+    // entries), which must outlive it.
+    LeftAlone(const std::vector<std::string>& chosen, std::string_view ownJournal);
+    LeftAlone(std::vector<std::string>&&, std::string_view) = delete;
+    // Whether `name` is left alone, and why: Reason::OwnJournal for the run's journal.
+    bool Contains(std::string_view name, Reason& why) const;
 
 private:
-    std::vector<std::string_view> names_;
-};
-
-struct PlanChoices {
-    // Also turn each "%20" into a space.
-    bool replaceEscapedSpaces = false;
-    // Entries to leave alone; none when null.
-    const LeftOutNames* leftOut = nullptr;
-    // The name the run's own journal bears in the folder; empty when it is none of its entries.
-    std::string_view ownJournal;
-    // Take only the folder's track numbers away (NumberAlbum).
-    bool album = false;
+    std::vector<std::string_view> chosen_;
+    std::string_view ownJournal_;
 };
 
 enum class Decision : std::uint8_t {
@@ -68,15 +63,20 @@ struct FolderPlan {
     std::vector<PlannedRename> Renames() const;
 };
 
-// The entries whose tags could change their new names; only their tags are worth reading. By
-// default those starting with one of StripChars (their tags could keep digits the rule would
-// strip); in album mode those the numbering is in doubt about.
-std::vector<std::size_t> EntriesWorthTags(const NameList& names, const PlanChoices& choices = {});
+// Whether a run named by `naming` reads any entry's tags, for a preview too (it shows what the
+// run would do): the tag-aware rule and the album mode do. A front end opens a tag source only
+// where this says so.
+bool ReadsTags(const NamingChoices& naming);
+
+// The entries whose tags could change their new names: the only tags a run reads. None unless
+// ReadsTags; in album mode those the numbering is in doubt about; else those starting with one
+// of StripChars (their tags could keep digits the rule would strip).
+std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingChoices& naming);
 
 // Plans the renames of `names`. `tags`, when not empty, holds the tags read for each entry
-// EntriesWorthTags names, in its order: by default the digits they name then stay
+// EntriesWorthTags names, in its order: with `naming.useTags` the digits they name then stay
 // (CleanFileNameKeepingTags); in album mode they settle the numbering's doubts.
-FolderPlan PlanFolder(NameList names, const PlanChoices& choices,
+FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlone& leftAlone = {},
                       std::span<const EntryTags> tags = {});
 
 }  // namespace kestrava

@@ -48,16 +48,11 @@ KeptStart FindKeptStart(std::string_view name, const EntryTags& tags) {
 }
 
 KeptBy CleanFileNameKeepingTags(std::string_view name, const EntryTags& tags,
-                                bool replaceEscapedSpaces, std::string& result) {
+                                const NamingChoices& naming, std::string& result) {
     const KeptStart start = FindKeptStart(name, tags);
     // The kept bytes are all from the stripped run, so none of them can begin a "%20": cleaning
     // from the kept start is the default cleaning with those bytes in front.
-    const std::string_view kept = name.substr(start.position);
-    if (replaceEscapedSpaces) {
-        ReplaceAllOccurrences(kept, "%20", " ", result);
-    } else {
-        result.assign(kept);
-    }
+    ReplaceEscapedSpaces(name.substr(start.position), naming, result);
     return start.keptBy;
 }
 

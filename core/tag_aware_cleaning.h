@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "naming_choices.h"
 #include "tag_source.h"
 
 namespace kestrava {
@@ -23,6 +24,6 @@ KeptStart FindKeptStartBefore(std::string_view name, const EntryTags& tags, std:
 // CleanFileName, except that the new name starts where FindKeptStart says. The result always
 // ends with CleanFileName's result (the kept bytes are digits and separators, never a "%20").
 KeptBy CleanFileNameKeepingTags(std::string_view name, const EntryTags& tags,
-                                bool replaceEscapedSpaces, std::string& result);
+                                const NamingChoices& naming, std::string& result);
 
 }  // namespace kestrava

@@ -6,6 +6,7 @@
 #include "batch_rename.h"
 #include "directory_search.h"
 #include "memory_file_system.h"
+#include "rename_plan.h"
 #include "tree_walk.h"
 
 namespace kestrava {
@@ -64,12 +65,12 @@ private:
 
 class TreeRun final : public TreeVisitor {
 public:
-    TreeRun(std::span<const std::string_view> masks, const TreeRunOptions& options,
+    TreeRun(std::span<const std::string_view> masks, const TreeRunChoices& choices,
             RunObserver& observer)
         : masks_(masks),
-          options_(options),
+          choices_(choices),
           observer_(observer),
-          folderObserver_(observer, options.expectedEntries) {}
+          folderObserver_(observer, choices.expectedEntries) {}
 
     const TreeReport& report() const { return report_; }
 
@@ -82,13 +83,14 @@ public:
                const NameList& listing) override {
         observer_.FolderEntered(path);
         folderObserver_.StartFolder();
-        RunOptions run = options_.run;
-        const auto leftOut = options_.leftOutByFolder.find(path);
-        run.leftOut = leftOut == options_.leftOutByFolder.end() ? std::vector<std::string>{}
+        RunChoices run = choices_.run;
+        const auto leftOut = choices_.leftOutByFolder.find(path);
+        run.leftOut = leftOut == choices_.leftOutByFolder.end() ? std::vector<std::string>{}
                                                                 : leftOut->second;
-        std::unique_ptr<TagSource> tags = options_.tagsOf ? options_.tagsOf(handle) : nullptr;
+        std::unique_ptr<TagSource> tags =
+            choices_.tagsOf && ReadsTags(run.naming) ? choices_.tagsOf(handle) : nullptr;
         run.tags = tags.get();
-        const RunReport folder = options_.preview ? RunOverCopy(fs, handle, listing, run)
+        const RunReport folder = choices_.preview ? RunOverCopy(fs, handle, listing, run)
                                                   : RenameListedFolder(fs, handle, listing, masks_,
                                                                        run, folderObserver_);
         ++report_.folders;
@@ -115,7 +117,7 @@ public:
 
 private:
     RunReport RunOverCopy(FileSystem& fs, int handle, const NameList& listing,
-                          const RunOptions& run) {
+                          const RunChoices& run) {
         MemoryFileSystem copy;
         copy.CopyListedDirectory(fs, handle, listing);
         int copyHandle = -1;
@@ -124,7 +126,7 @@ private:
     }
 
     std::span<const std::string_view> masks_;
-    const TreeRunOptions& options_;
+    const TreeRunChoices& choices_;
     RunObserver& observer_;
     FolderObserver folderObserver_;
     TreeReport report_;
@@ -171,10 +173,10 @@ private:
 }  // namespace
 
 TreeReport RenameTree(FileSystem& fs, const std::string& root,
-                      std::span<const std::string_view> masks, const TreeRunOptions& options,
+                      std::span<const std::string_view> masks, const TreeRunChoices& choices,
                       RunObserver& observer) {
     observer.SetPosition(0);
-    TreeRun run(masks, options, observer);
+    TreeRun run(masks, choices, observer);
     if (const int error = WalkTree(fs, root, run); error != 0) {
         TreeReport report;
         report.directoryError = error;

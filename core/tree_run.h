@@ -15,21 +15,22 @@
 #include <vector>
 
 #include "file_system.h"
+#include "run_choices.h"
 #include "run_observer.h"
-#include "run_options.h"
 #include "run_report.h"
 #include "tag_source.h"
 
 namespace kestrava {
 
-struct TreeRunOptions {
+// A tree run's choices: those of every folder's run, and what is the tree's own.
+struct TreeRunChoices {
     // The choices every folder's run makes; its `tags` and `leftOut` are replaced per folder by
     // the two below.
-    RunOptions run;
+    RunChoices run;
     // Entries to leave alone, by the path of their folder relative to the chosen one.
     std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder;
-    // The tags of the entries of the folder open as `handle` in the walked file system; no tags
-    // are read when unset.
+    // The tags of the entries of the folder open as `handle` in the walked file system, asked
+    // for only where the naming reads tags (ReadsTags); no tags are read when unset.
     std::function<std::unique_ptr<TagSource>(int handle)> tagsOf;
     // Each folder's run goes over an in-memory copy of its names (MemoryFileSystem), the walk
     // over the real folders: a preview that holds one folder's names at a time.
@@ -71,7 +72,7 @@ struct TreeReport {
 // the whole tree, and RunEnded once. Once it asks for a stop, the run ends after the entry at
 // hand and enters no further folder.
 TreeReport RenameTree(FileSystem& fs, const std::string& root,
-                      std::span<const std::string_view> masks, const TreeRunOptions& options,
+                      std::span<const std::string_view> masks, const TreeRunChoices& choices,
                       RunObserver& observer);
 
 struct TreeCount {

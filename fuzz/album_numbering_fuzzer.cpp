@@ -144,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     const std::uint8_t control = input.Next();
     const bool replaceEscapedSpaces = (control & 1) != 0;
+    const kestrava::NamingChoices naming{.replaceEscapedSpaces = replaceEscapedSpaces};
     const bool withTags = (control & 2) != 0;
     Folder folder = (control & 4) != 0
                         ? FromText(std::string_view(reinterpret_cast<const char*>(data), size)
@@ -153,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MakeReal(folder);
 
     const std::vector<std::string_view> names(folder.names.begin(), folder.names.end());
-    const kestrava::AlbumNumbering once =
-        kestrava::NumberAlbum(names, replaceEscapedSpaces, folder.tags);
+    const kestrava::AlbumNumbering once = kestrava::NumberAlbum(names, naming, folder.tags);
     Require(once.newNames.size() == names.size() && once.entries.size() == names.size(),
             "not one new name per name", {}, {});
 
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(!entry.track || newName.size() < text.size(), "a track that was not removed", name,
                 newName);
         Require((entry.reason == kestrava::AlbumReason::None) ==
-                    (newName == kestrava::CleanFileName(name, replaceEscapedSpaces)),
+                    (newName == kestrava::CleanFileName(name, naming)),
                 "a reason that does not match the default rule", name, newName);
         newNames.push_back(newName);
     }
@@ -184,15 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::optional<AlbumTags>> reversedTags(folder.tags.rbegin(),
                                                              folder.tags.rend());
     const kestrava::AlbumNumbering reversed =
-        kestrava::NumberAlbum(reversedNames, replaceEscapedSpaces, reversedTags);
+        kestrava::NumberAlbum(reversedNames, naming, reversedTags);
     for (std::size_t i = 0; i < names.size(); ++i) {
         Require(reversed.newNames[names.size() - 1 - i] == newNames[i],
                 "another order, another new name", names[i],
                 reversed.newNames[names.size() - 1 - i]);
     }
 
-    const kestrava::AlbumNumbering twice =
-        kestrava::NumberAlbum(newNames, replaceEscapedSpaces, folder.tags);
+    const kestrava::AlbumNumbering twice = kestrava::NumberAlbum(newNames, naming, folder.tags);
     for (std::size_t i = 0; i < newNames.size(); ++i) {
         Require(twice.newNames[i] == newNames[i], "a second run renamed", newNames[i],
                 twice.newNames[i]);

@@ -115,7 +115,8 @@ std::size_t CountEscapedSpaces(std::string_view text) {
 }
 
 void CheckClean(std::string_view name, bool replaceEscapedSpaces) {
-    const std::string got = kestrava::CleanFileName(name, replaceEscapedSpaces);
+    const std::string got =
+        kestrava::CleanFileName(name, {.replaceEscapedSpaces = replaceEscapedSpaces});
     std::string expected = StripByPasses(name);
     if (replaceEscapedSpaces) {
         expected = ReplaceEscapedSpacesByStates(expected);

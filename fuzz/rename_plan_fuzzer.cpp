@@ -298,19 +298,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (shape & 0x80) != 0 ? memory.AddDirectory(name) : memory.AddFile(name);
     }
-    kestrava::RunOptions runOptions{replaceEscapedSpaces, {}};
+    kestrava::RunChoices choices{.naming = {.replaceEscapedSpaces = replaceEscapedSpaces}};
     if (leaveSomeOut) {
         // Every other name, and one that is not in the directory at all.
         bool leave = true;
         for (const auto& entry : memory.entries()) {
             if (leave) {
-                runOptions.leftOut.push_back(entry.first);
+                choices.leftOut.push_back(entry.first);
             }
             leave = !leave;
         }
-        runOptions.leftOut.emplace_back("01 absent.mp3");
+        choices.leftOut.emplace_back("01 absent.mp3");
     }
-    const std::set<std::string> leftOut(runOptions.leftOut.begin(), runOptions.leftOut.end());
+    const std::set<std::string> leftOut(choices.leftOut.begin(), choices.leftOut.end());
     const std::map<std::string, FileIdentity> before = memory.entries();
 
     FaultyFileSystem fs(memory, input, rate);
@@ -319,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         maskSet == 0 ? kestrava::MasksOf(type)
                      : std::span<const std::string_view>(kOverlappingMasks[maskSet - 1]);
     const kestrava::RunReport report =
-        kestrava::RenameBatch(fs, "/music", masks, runOptions, observer);
+        kestrava::RenameBatch(fs, "/music", masks, choices, observer);
 
     describeRun = [&] {
         std::fprintf(stderr, "before:");
@@ -393,7 +393,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const kestrava::EntryReport entry = report[i];
         const std::string name(entry.name);
         const std::string newName(entry.newName);
-        Require(newName == kestrava::CleanFileName(name, replaceEscapedSpaces),
+        Require(newName ==
+                    kestrava::CleanFileName(name, {.replaceEscapedSpaces = replaceEscapedSpaces}),
                 "the new name is not the cleaned name", name);
         Require(entry.outcome == kestrava::Outcome::NotReached ||
                     (entry.outcome == kestrava::Outcome::LeftOut) == (leftOut.count(name) == 1),

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool replaceEscapedSpaces = (data[0] & 1) != 0;
+    const kestrava::NamingChoices naming{.replaceEscapedSpaces = replaceEscapedSpaces};
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string_view name = NextPart(rest);
     const kestrava::EntryTags tags{std::string(NextPart(rest)), std::string(NextPart(rest))};
@@ -79,9 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string got;
-    const kestrava::KeptBy keptBy =
-        kestrava::CleanFileNameKeepingTags(name, tags, replaceEscapedSpaces, got);
-    const std::string byDefault = kestrava::CleanFileName(name, replaceEscapedSpaces);
+    const kestrava::KeptBy keptBy = kestrava::CleanFileNameKeepingTags(name, tags, naming, got);
+    const std::string byDefault = kestrava::CleanFileName(name, naming);
     Require(keptBy == expectedBy, "a different tag kept the digits", name, got);
     Require(got.ends_with(byDefault), "the result does not end with the default one", name, got);
     Require((keptBy == kestrava::KeptBy::None) == (got == byDefault),

@@ -65,7 +65,7 @@ void BM_CoreRun(benchmark::State& state) {
             renamed = kestrava::RenameBatch(kestrava::SystemFileSystem(),
                                             kestrava::DirectoryPath(tree.path()),
                                             kestrava::MasksOf(kestrava::FileType::Mp3),
-                                            kestrava::RunOptions{}, silent)
+                                            kestrava::RunChoices{}, silent)
                           .renamed();
             state.PauseTiming();
         }
@@ -95,7 +95,7 @@ void BM_CoreRunWithJournal(benchmark::State& state) {
             kestrava::JournalingObserver observer(silent, &journal, journalPath);
             kestrava::RenameBatch(
                 kestrava::SystemFileSystem(), kestrava::DirectoryPath(tree.path()),
-                kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunOptions{}, observer);
+                kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunChoices{}, observer);
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -117,7 +117,7 @@ void BM_CoreDryRun(benchmark::State& state) {
         kestrava::RunObserver silent;
         renamed = kestrava::RenameBatch(copy, kestrava::DirectoryPath(tree.path()),
                                         kestrava::MasksOf(kestrava::FileType::Mp3),
-                                        kestrava::RunOptions{}, silent)
+                                        kestrava::RunChoices{}, silent)
                       .renamed();
     }
     state.counters["renamed"] = static_cast<double>(renamed);

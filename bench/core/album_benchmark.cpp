@@ -69,7 +69,7 @@ void BM_CleanFileName(benchmark::State& state, int style) {
         kestrava::NameList newNames;
         std::string newName;
         for (const std::string_view name : folder.names) {
-            kestrava::CleanFileName(name, false, newName);
+            kestrava::CleanFileName(name, {}, newName);
             newNames.Add(newName);
         }
         benchmark::DoNotOptimize(newNames.byteCount());
@@ -80,7 +80,7 @@ void BM_CleanFileName(benchmark::State& state, int style) {
 void BM_NumberAlbum(benchmark::State& state, int style) {
     Folder folder(static_cast<int>(state.range(0)), style);
     for (auto _ : state) {
-        const kestrava::AlbumNumbering numbering = kestrava::NumberAlbum(folder.names, false);
+        const kestrava::AlbumNumbering numbering = kestrava::NumberAlbum(folder.names, {});
         benchmark::DoNotOptimize(numbering.newNames.byteCount());
     }
     state.SetComplexityN(state.range(0));
@@ -94,7 +94,7 @@ void BM_AlbumDryRunVsDryRun(benchmark::State& state, int style) {
         state, "album_dry_run",
         [&] {
             const auto start = std::chrono::steady_clock::now();
-            const kestrava::AlbumNumbering numbering = kestrava::NumberAlbum(folder.names, false);
+            const kestrava::AlbumNumbering numbering = kestrava::NumberAlbum(folder.names, {});
             benchmark::DoNotOptimize(numbering.newNames.byteCount());
             benchmark::DoNotOptimize(DryRun(folder));
             return kestrava::bench::SecondsSince(start);

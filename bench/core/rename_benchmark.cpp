@@ -134,7 +134,7 @@ BatchFigures RunBatch(const std::string& path) {
     {
         const kestrava::RunReport report = kestrava::RenameBatch(
             kestrava::SystemFileSystem(), kestrava::DirectoryPath(path),
-            kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunOptions{}, observer);
+            kestrava::MasksOf(kestrava::FileType::Mp3), kestrava::RunChoices{}, observer);
         figures.renamed = report.renamed();
         benchmark::DoNotOptimize(report.size());
     }

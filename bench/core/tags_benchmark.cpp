@@ -20,7 +20,7 @@
 #include "bench_tree.h"
 #include "file_system.h"
 #include "memory_file_system.h"
-#include "run_options.h"
+#include "run_choices.h"
 #include "taglib_tag_source.h"
 
 namespace {
@@ -96,8 +96,9 @@ std::size_t DryRun(const std::string& path, bool useTags) {
     kestrava::MemoryFileSystem preview;
     preview.CopyDirectory(kestrava::SystemFileSystem(), path);
     const kestrava::TagLibTagSource tags(path);
-    kestrava::RunOptions options;
-    options.tags = useTags ? &tags : nullptr;
+    kestrava::RunChoices options;
+    options.naming.useTags = useTags;
+    options.tags = &tags;
     kestrava::RunObserver observer;
     const kestrava::RunReport report =
         kestrava::RenameBatch(preview, path, kMasks, options, observer);

@@ -332,7 +332,7 @@ private slots:
         } observer;
         const std::string_view masks[] = {"*.mp3"};
         const kestrava::RunReport report =
-            kestrava::RenameBatch(fs, "/", masks, {false, {"01 a.mp3"}}, observer);
+            kestrava::RenameBatch(fs, "/", masks, {.leftOut = {"01 a.mp3"}}, observer);
         const ClosingMessage message = DescribeRun(report, "/");
         QCOMPARE(message.icon, QMessageBox::Information);
         QCOMPARE(message.text,

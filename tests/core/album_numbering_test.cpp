@@ -25,7 +25,8 @@ struct Numbered {
 Numbered NumberOf(const Names& names, bool replaceEscapedSpaces = false,
                   std::span<const std::optional<AlbumTags>> tags = {}) {
     const std::vector<std::string_view> views(names.begin(), names.end());
-    AlbumNumbering numbering = NumberAlbum(views, replaceEscapedSpaces, tags);
+    AlbumNumbering numbering =
+        NumberAlbum(views, {.replaceEscapedSpaces = replaceEscapedSpaces}, tags);
     Numbered run{{}, std::move(numbering.entries)};
     for (std::size_t i = 0; i < numbering.newNames.size(); ++i) {
         run.newNames.emplace_back(numbering.newNames[i]);

@@ -26,8 +26,8 @@ const std::string_view kMasks[] = {"*.mp3"};
 
 RunReport AlbumRun(FileSystem& fs, const std::string& directory, RunObserver& observer,
                    const TagSource* tags = nullptr) {
-    RunOptions options;
-    options.album = true;
+    RunChoices options;
+    options.naming.album = true;
     options.tags = tags;
     return RenameBatch(fs, directory, kMasks, options, observer);
 }

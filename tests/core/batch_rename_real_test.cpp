@@ -64,7 +64,8 @@ public:
 RunReport RunType(FileSystem& fs, const TempDirectory& dir, FileType type,
                   bool replaceEscapedSpaces, RunObserver& observer) {
     return RenameBatch(fs, DirectoryPath(dir.path()), MasksOf(type),
-                       RunOptions{replaceEscapedSpaces, {}}, observer);
+                       RunChoices{.naming = {.replaceEscapedSpaces = replaceEscapedSpaces}},
+                       observer);
 }
 
 RunReport RunType(const TempDirectory& dir, FileType type, bool replaceEscapedSpaces = false) {
@@ -246,8 +247,8 @@ TEST(RenameBatchRealTest, DirectoryThatCannotBeOpenedIsReported) {
     dir.AddFile("01 a.mp3");
     for (const std::string& path : {dir.PathOf("missing"), dir.PathOf("01 a.mp3")}) {
         BarObserver observer;
-        const RunReport report = RenameBatch(SystemFileSystem(), path, MasksOf(FileType::Mp3),
-                                             RunOptions{false, {}}, observer);
+        const RunReport report =
+            RenameBatch(SystemFileSystem(), path, MasksOf(FileType::Mp3), RunChoices{}, observer);
         EXPECT_NE(report.directoryError(), 0) << path;
         EXPECT_FALSE(report.succeeded()) << path;
         EXPECT_EQ(report.size(), 0u);
@@ -383,7 +384,7 @@ TEST(RenameBatchRealTest, ReadOnlyMountRefusesEveryEntry) {
     const std::optional<std::string> lines = testing::InReadOnlyMount(dir.path(), [&] {
         RunObserver observer;
         const RunReport report = RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::Mp3),
-                                             RunOptions{false, {}}, observer);
+                                             RunChoices{}, observer);
         std::string lines = report.succeeded() ? "succeeded\n" : "";
         for (std::size_t i = 0; i < report.size(); ++i) {
             lines.append(report[i].name).append(" ").append(std::to_string(report[i].error));

@@ -1,5 +1,6 @@
 // The run with tags: the digits a tag names stay, the refusals stay as they are, and tags are
-// asked for only where the default rule would strip something.
+// asked for only where the default rule would strip something, and only where the naming chosen
+// reads tags at all.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,7 +47,8 @@ const std::string_view kMasks[] = {"*.mp3"};
 TEST(RenameBatchTagsTest, KeepsTheDigitsTheTagsNameAndRefusesAsBefore) {
     MemoryFileSystem fs = Directory();
     const TableTags tags(kTags);
-    RunOptions options;
+    RunChoices options;
+    options.naming.useTags = true;
     options.tags = &tags;
     RunObserver observer;
     const RunReport report = RenameBatch(fs, "/music/", kMasks, options, observer);
@@ -93,7 +95,8 @@ TEST(RenameBatchTagsTest, CleanNamesAndUnreachedMasksCostNoRead) {
     fs.AddFile("Intro.mp3");
     fs.AddFile("1999 .mp3");
     const TableTags tags({});
-    RunOptions options;
+    RunChoices options;
+    options.naming.useTags = true;
     options.tags = &tags;
     RunObserver observer;
     RenameBatch(fs, "/music/", kMasks, options, observer);
@@ -109,6 +112,48 @@ TEST(RenameBatchTagsTest, CleanNamesAndUnreachedMasksCostNoRead) {
     // The first mask's names are made before the stop is asked about; the second is never read.
     EXPECT_EQ(unread.asked().size(), kTags.size() + 2);
 }
+
+// Which tags a run reads is decided in the core, whatever source a front end hands it: none
+// unless the naming reads tags, then only those that could change a new name.
+struct TagsReadCase {
+    const char* label;
+    NamingChoices naming;
+    std::set<std::string> asked;
+};
+
+std::set<std::string> EveryName() {
+    std::set<std::string> names = {"09 - 9 Crimes.mp3", "2009.mp3"};
+    for (const auto& [name, tags] : kTags) {
+        names.insert(name);
+    }
+    return names;
+}
+
+const TagsReadCase kTagsReadCases[] = {
+    {"TheTextsRuleReadsNone", {}, {}},
+    {"EscapedSpacesReadNone", {.replaceEscapedSpaces = true}, {}},
+    // Every name here begins with a digit: the rule would strip each.
+    {"TagAwareRuleReadsWhatItWouldStrip", {.useTags = true}, EveryName()},
+    // "NN - " is the folder's numbering; only "03_" stands outside it.
+    {"AlbumReadsOnlyItsDoubts", {.album = true}, {"03_2Pac - Changes.mp3"}},
+    {"AlbumWithTagsReadsOnlyItsDoubts",
+     {.useTags = true, .album = true},
+     {"03_2Pac - Changes.mp3"}},
+};
+
+class TagsReadTest : public ::testing::TestWithParam<TagsReadCase> {};
+
+TEST_P(TagsReadTest, OnlyWhereTheNamingCouldUseThem) {
+    const TagsReadCase& c = GetParam();
+    MemoryFileSystem fs = Directory();
+    const TableTags tags(kTags);
+    RunObserver observer;
+    RenameBatch(fs, "/music/", kMasks, {.naming = c.naming, .tags = &tags}, observer);
+    EXPECT_EQ(tags.asked(), c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, TagsReadTest, ::testing::ValuesIn(kTagsReadCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kestrava

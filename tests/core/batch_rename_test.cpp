@@ -43,7 +43,7 @@ void ExpectReport(const RunReport& report, const std::vector<Expected>& expected
 
 RunReport RunType(FileSystem& fs, FileType type) {
     RunObserver observer;
-    return RenameBatch(fs, "/music/", MasksOf(type), RunOptions{}, observer);
+    return RenameBatch(fs, "/music/", MasksOf(type), RunChoices{}, observer);
 }
 
 TEST(RenameBatchFaultTest, ErrorsInTheMiddleOfABatchLeaveEachEntryItsOutcome) {
@@ -172,7 +172,7 @@ TEST(RenameBatchFaultTest, PlanHoldsOnlyTheRenamesThatWillBeAskedFor) {
         fs.AddFile(name);
     }
     PlanObserver observer(0);
-    RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
+    RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunChoices{}, observer);
     EXPECT_EQ(observer.planned,
               (std::vector<std::string>{"01 A.mp3 -> A.mp3", "02 C.mp3 -> C.mp3"}));
 }
@@ -183,7 +183,7 @@ TEST(RenameBatchFaultTest, CancelledPlanRenamesNothingAndSaysWhy) {
     fs.AddFile("B.mp3");
     PlanObserver observer(EROFS);
     const RunReport report =
-        RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
+        RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunChoices{}, observer);
     ExpectReport(report, {
                              {"01 A.mp3", "A.mp3", Outcome::NotRenamed, Reason::SystemError, EROFS},
                              {"B.mp3", "B.mp3", Outcome::AlreadyClean, Reason::None, 0},
@@ -219,7 +219,7 @@ TEST(RenameBatchChoiceTest, LeftOutEntriesAreReportedAndNeitherPlannedNorRenamed
         fs.AddFile(name);
     }
     RecordingObserver observer;
-    const RunOptions options{false, {"C.mp3", "02 B.mp3", "09 Absent.mp3"}};
+    const RunChoices options{.leftOut = {"C.mp3", "02 B.mp3", "09 Absent.mp3"}};
     const RunReport report = RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), options, observer);
     ExpectReport(report, {
                              {"01 A.mp3", "A.mp3", Outcome::Renamed, Reason::None, 0},
@@ -263,7 +263,7 @@ TEST(RenameBatchChoiceTest, StopLeavesExactlyTheRestNotReached) {
         }
         RecordingObserver observer(c.stopAt);
         const RunReport report =
-            RenameBatch(fs, "/music/", MasksOf(FileType::AllAudio), RunOptions{}, observer);
+            RenameBatch(fs, "/music/", MasksOf(FileType::AllAudio), RunChoices{}, observer);
 
         std::vector<Expected> expected;
         std::set<std::string> after;
@@ -329,7 +329,8 @@ TEST(RenameBatchChoiceTest, AnEntryIsMetOnceHoweverManyMasksAcceptIt) {
             }
         });
         RunObserver observer;
-        const RunReport report = RenameBatch(fs, "/music/", masks, RunOptions{true, {}}, observer);
+        const RunReport report = RenameBatch(
+            fs, "/music/", masks, RunChoices{.naming = {.replaceEscapedSpaces = true}}, observer);
         ExpectReport(report, c.expected);
     }
 }
@@ -358,7 +359,7 @@ TEST(RenameBatchChoiceTest, TheRunsOwnJournalIsLeftAlone) {
         ASSERT_EQ(fs.MemoryFileSystem::Stat(3, isJournal ? "01 run.mp3" : "other", journal), 0);
         JournalObserver observer(journal);
         const RunReport report =
-            RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunOptions{}, observer);
+            RenameBatch(fs, "/music/", MasksOf(FileType::Mp3), RunChoices{}, observer);
         ExpectReport(
             report,
             {isJournal ? Expected{"01 run.mp3", "run.mp3", Outcome::LeftOut, Reason::OwnJournal, 0}

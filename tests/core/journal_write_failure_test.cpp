@@ -89,7 +89,7 @@ TEST_P(JournalWriteFailureTest, NothingUnrecordedIsRenamedAndTheRunSaysWhy) {
     JournalingObserver observer(progress, &writer, path);
     const std::string_view masks[] = {"*.mp3"};
 
-    const RunReport report = RenameBatch(fs, "/music", masks, RunOptions{}, observer);
+    const RunReport report = RenameBatch(fs, "/music", masks, RunChoices{}, observer);
 
     EXPECT_EQ(observer.journalError(), c.error);
     EXPECT_EQ(report.renamed(), 0U);

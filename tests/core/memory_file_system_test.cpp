@@ -81,10 +81,12 @@ TEST(MemoryFileSystemTest, PreviewOverACopyReportsWhatTheRealRunDoes) {
     ASSERT_EQ(preview.CopyDirectory(SystemFileSystem(), dir.path()), 0);
 
     RunObserver observer;
-    const RunReport planned = RenameBatch(preview, dir.path(), MasksOf(FileType::AllFiles),
-                                          RunOptions{true, {}}, observer);
-    const RunReport done = RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::AllFiles),
-                                       RunOptions{true, {}}, observer);
+    const RunReport planned =
+        RenameBatch(preview, dir.path(), MasksOf(FileType::AllFiles),
+                    RunChoices{.naming = {.replaceEscapedSpaces = true}}, observer);
+    const RunReport done =
+        RenameBatch(SystemFileSystem(), dir.path(), MasksOf(FileType::AllFiles),
+                    RunChoices{.naming = {.replaceEscapedSpaces = true}}, observer);
 
     ASSERT_EQ(planned.size(), done.size());
     for (std::size_t i = 0; i < done.size(); ++i) {
@@ -111,7 +113,7 @@ std::string PreviewAndRun(const std::string& directory) {
     RunObserver observer;
     const auto outcomes = [&](FileSystem& fs) {
         const RunReport report =
-            RenameBatch(fs, directory, MasksOf(FileType::AllFiles), RunOptions{}, observer);
+            RenameBatch(fs, directory, MasksOf(FileType::AllFiles), RunChoices{}, observer);
         std::string text;
         for (std::size_t i = 0; i < report.size(); ++i) {
             text += std::to_string(static_cast<int>(report[i].outcome)) + ":" +
@@ -165,7 +167,7 @@ TEST(MemoryFileSystemTest, PreviewOfAMountPointSaysBusyAsTheRunDoes) {
         ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
         RunObserver observer;
         const RunReport planned =
-            RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+            RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunChoices{}, observer);
         ASSERT_EQ(planned.size(), 2u);
         EXPECT_EQ(planned[0].outcome, Outcome::NotRenamed);
         EXPECT_EQ(planned[0].error, EBUSY);
@@ -212,9 +214,9 @@ TEST(MemoryFileSystemTest, PreviewDoesNotPromiseFolderRenamesAFileSystemMayRefus
     ASSERT_EQ(preview.CopyDirectory(source, "/music"), 0);
     RunObserver observer;
     const RunReport planned =
-        RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        RenameBatch(preview, "/music", MasksOf(FileType::AllFiles), RunChoices{}, observer);
     const RunReport done =
-        RenameBatch(source, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        RenameBatch(source, "/music", MasksOf(FileType::AllFiles), RunChoices{}, observer);
 
     ASSERT_EQ(planned.size(), 3u);
     EXPECT_EQ(planned[0].outcome, Outcome::MayBeRefused);
@@ -235,7 +237,7 @@ TEST(MemoryFileSystemTest, PreviewDoesNotPromiseFolderRenamesAFileSystemMayRefus
     MemoryFileSystem plainPreview;
     ASSERT_EQ(plainPreview.CopyDirectory(plain, "/music"), 0);
     const RunReport promised =
-        RenameBatch(plainPreview, "/music", MasksOf(FileType::AllFiles), RunOptions{}, observer);
+        RenameBatch(plainPreview, "/music", MasksOf(FileType::AllFiles), RunChoices{}, observer);
     ASSERT_EQ(promised.size(), 1u);
     EXPECT_EQ(promised[0].outcome, Outcome::Renamed);
 }
@@ -301,8 +303,8 @@ TEST(MemoryFileSystemTest, CopyComparesNamesAsTheDirectoryDoes) {
 
         RunObserver observer;
         const std::string_view masks[] = {"*.mp3"};
-        const RunReport planned = RenameBatch(preview, "/music", masks, RunOptions{}, observer);
-        const RunReport done = RenameBatch(directory, "/music", masks, RunOptions{}, observer);
+        const RunReport planned = RenameBatch(preview, "/music", masks, RunChoices{}, observer);
+        const RunReport done = RenameBatch(directory, "/music", masks, RunChoices{}, observer);
 
         ASSERT_EQ(planned.size(), c.outcomes.size());
         ASSERT_EQ(done.size(), c.outcomes.size());

@@ -52,7 +52,7 @@ class CleanFileNameTest : public ::testing::TestWithParam<CleaningCase> {};
 
 TEST_P(CleanFileNameTest, GivesTheCleanedName) {
     const CleaningCase& c = GetParam();
-    EXPECT_EQ(CleanFileName(c.name, c.replaceEscapedSpaces), c.expected);
+    EXPECT_EQ(CleanFileName(c.name, {.replaceEscapedSpaces = c.replaceEscapedSpaces}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanFileNameTest, ::testing::ValuesIn(kCleaningCases),
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanFileNameTest, ::testing::ValuesIn(kCleaning
 
 TEST(CleanFileNameTest, CleaningTwiceChangesNothingWithoutTheFlag) {
     for (const CleaningCase& c : kCleaningCases) {
-        const std::string once = CleanFileName(c.name, false);
-        EXPECT_EQ(CleanFileName(once, false), once) << c.label;
+        const std::string once = CleanFileName(c.name, {});
+        EXPECT_EQ(CleanFileName(once, {}), once) << c.label;
     }
 }
 

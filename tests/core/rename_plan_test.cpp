@@ -42,10 +42,8 @@ TEST_P(FolderPlanTest, DecidesFromTheNameAlone) {
     NameList names;
     names.Add(c.name);
     const std::vector<std::string> chosen = {"03 - Kept.mp3"};
-    const LeftOutNames leftOut(chosen);
-    const PlanChoices choices{
-        .replaceEscapedSpaces = true, .leftOut = &leftOut, .ownJournal = "1.journal"};
-    const FolderPlan plan = PlanFolder(std::move(names), choices);
+    const LeftAlone leftAlone(chosen, "1.journal");
+    const FolderPlan plan = PlanFolder(std::move(names), {.replaceEscapedSpaces = true}, leftAlone);
     ASSERT_EQ(plan.entries.size(), 1U);
     EXPECT_EQ(plan.newNames[0], c.newName);
     EXPECT_EQ(plan.entries[0].decision, c.decision);
@@ -62,9 +60,10 @@ TEST(FolderPlanTagsTest, TagsOfNamesWorthThemKeepDigits) {
     for (const char* name : {"01 - 1979.mp3", "Clean.mp3", "02 - Intro.mp3"}) {
         names.Add(name);
     }
-    EXPECT_EQ(EntriesWorthTags(names), (std::vector<std::size_t>{0, 2}));
+    const NamingChoices naming{.useTags = true};
+    EXPECT_EQ(EntriesWorthTags(names, naming), (std::vector<std::size_t>{0, 2}));
     const std::vector<EntryTags> tags = {{"1979", ""}, {"Intro", ""}};
-    const FolderPlan plan = PlanFolder(std::move(names), PlanChoices{}, tags);
+    const FolderPlan plan = PlanFolder(std::move(names), naming, {}, tags);
     EXPECT_EQ(plan.newNames[0], "1979.mp3");
     EXPECT_EQ(plan.keptBy, (std::vector<KeptBy>{KeptBy::Title, KeptBy::None, KeptBy::None}));
     const std::vector<PlannedRename> renames = plan.Renames();

@@ -83,11 +83,12 @@ class TagAwareCleaningTest : public ::testing::TestWithParam<TagCleaningCase> {}
 
 TEST_P(TagAwareCleaningTest, KeepsTheDigitsTheTagsName) {
     const TagCleaningCase& c = GetParam();
+    const NamingChoices naming{.replaceEscapedSpaces = c.replaceEscapedSpaces};
     std::string newName;
-    EXPECT_EQ(CleanFileNameKeepingTags(c.name, c.tags, c.replaceEscapedSpaces, newName), c.keptBy);
+    EXPECT_EQ(CleanFileNameKeepingTags(c.name, c.tags, naming, newName), c.keptBy);
     EXPECT_EQ(newName, c.expected);
     // Whatever the tags, the result is the default one with kept bytes in front.
-    EXPECT_TRUE(newName.ends_with(CleanFileName(c.name, c.replaceEscapedSpaces)));
+    EXPECT_TRUE(newName.ends_with(CleanFileName(c.name, naming)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagAwareCleaningTest, ::testing::ValuesIn(kTagCleaningCases),

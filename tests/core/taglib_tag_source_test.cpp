@@ -186,7 +186,7 @@ TEST_P(TagLibTagSourceTest, KeepsWhatTheFileTagsNameAndChangesNothing) {
     EntryTags tags;
     source.Read(c.name, tags);
     std::string newName;
-    EXPECT_EQ(CleanFileNameKeepingTags(c.name, tags, false, newName), c.keptBy)
+    EXPECT_EQ(CleanFileNameKeepingTags(c.name, tags, {}, newName), c.keptBy)
         << "title \"" << tags.title << "\", artist \"" << tags.artist << "\"";
     EXPECT_EQ(newName, c.expected);
     EXPECT_TRUE(Take(dir, c.name) == before) << "reading the tags changed the file";

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@
 #include "hex_bytes.h"
 #include "journal.h"
 #include "journaling_observer.h"
+#include "table_tags.h"
 #include "temp_directory.h"
 #include "tree_run.h"
 #include "undo.h"
@@ -112,7 +115,7 @@ TEST(TreeRun, EntersFoldersDepthFirstInByteOrderAndCleansEachFolderAfterItsConte
     FillLibrary(dir);
     Recorder recorder;
     const TreeReport report =
-        RenameTree(SystemFileSystem(), dir.path(), kAll, TreeRunOptions{}, recorder);
+        RenameTree(SystemFileSystem(), dir.path(), kAll, TreeRunChoices{}, recorder);
 
     EXPECT_EQ(recorder.folders,
               (std::vector<std::string>{"00 first", "01 - Artist/02 - Album/CD1",
@@ -141,7 +144,7 @@ TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
         dir.AddFile("01 - Artist/Intro.mp3");  // taken: one would not be renamed
         dir.AddFile("01 - Artist/01 - Intro.mp3");
         const auto before = Tree(dir.path());
-        TreeRunOptions options;
+        TreeRunChoices options;
         options.preview = true;
         Recorder preview;
         const TreeReport previewed =
@@ -153,6 +156,30 @@ TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
         EXPECT_EQ(preview.lines, run.lines);
         EXPECT_EQ(previewed.totals, ran.totals);
         EXPECT_EQ(ran.notRenamed(), 1u);
+    }
+}
+
+// A front end hands every tree run a way to its folders' tags; the run opens one for a folder
+// only where the naming reads tags.
+TEST(TreeRun, OpensAFoldersTagsOnlyWhereTheNamingReadsThem) {
+    TempDirectory dir;
+    FillLibrary(dir);
+    for (const NamingChoices naming :
+         {NamingChoices{}, NamingChoices{.replaceEscapedSpaces = true},
+          NamingChoices{.useTags = true}, NamingChoices{.album = true}}) {
+        std::size_t opened = 0;
+        TreeRunChoices choices;
+        choices.run.naming = naming;
+        choices.preview = true;
+        choices.tagsOf = [&opened](int) {
+            ++opened;
+            return std::make_unique<testing::TableTags>(std::map<std::string, EntryTags>{});
+        };
+        Recorder recorder;
+        const TreeReport report =
+            RenameTree(SystemFileSystem(), dir.path(), kAll, choices, recorder);
+        EXPECT_EQ(opened, naming.useTags || naming.album ? report.folders : 0u);
+        EXPECT_EQ(report.folders, 5u);
     }
 }
 
@@ -208,7 +235,7 @@ TEST(TreeRun, EveryFolderIsReadOnceByTheRunThePreviewAndTheCount) {
         EXPECT_EQ(count.entries, masks.size() == 1 ? 5u : 4u);
         EXPECT_EQ(count.folders, 2u);
 
-        TreeRunOptions preview;
+        TreeRunChoices preview;
         preview.preview = true;
         Recorder previewed;
         EXPECT_EQ(RenameTree(fs, dir.path(), masks, preview, previewed).renamed(), count.entries);

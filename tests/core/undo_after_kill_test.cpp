@@ -95,7 +95,7 @@ std::size_t RunKilledAt(ScriptedFileSystem& fs, const std::string& path, std::si
         }
     });
     try {
-        RenameBatch(fs, "/music", kMasks, RunOptions{}, observer);
+        RenameBatch(fs, "/music", kMasks, RunChoices{}, observer);
     } catch (const Killed&) {
     }
     fs.MeddleBeforeEachCall(nullptr);
@@ -210,7 +210,7 @@ TEST(UndoAfterAKill, TwoRunsAtOnceEachUndoOnlyTheirOwn) {
                 EXPECT_EQ(writerB.Finish(), 0);
             }
         });
-        RenameBatch(fs, "/music", kMasks, RunOptions{}, observerA);
+        RenameBatch(fs, "/music", kMasks, RunChoices{}, observerA);
         fs.MeddleBeforeEachCall(nullptr);
     }
     ASSERT_TRUE(planned);

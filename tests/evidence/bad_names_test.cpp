@@ -18,7 +18,8 @@ RunReport RunOver(const TempDirectory& directory, FileType type,
                   bool replaceEscapedSpaces = false) {
     RunObserver observer;
     return RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()), MasksOf(type),
-                       RunOptions{replaceEscapedSpaces, {}}, observer);
+                       RunChoices{.naming = {.replaceEscapedSpaces = replaceEscapedSpaces}},
+                       observer);
 }
 
 std::string Hex(unsigned char byte) {

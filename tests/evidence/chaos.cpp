@@ -161,7 +161,7 @@ ChaosResult RenameUnderChaos(const std::string& directory, const ChaosOptions& o
     std::thread otherThread(std::ref(other));
     RunObserver observer;
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory),
-                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
+                                         MasksOf(FileType::Mp3), RunChoices{}, observer);
     stop = true;
     otherThread.join();
     result.seconds =

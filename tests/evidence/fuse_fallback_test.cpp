@@ -110,7 +110,7 @@ TEST_F(FuseFallbackTest, RunOverTwoThousandFilesLosesNothing) {
 
     RunObserver observer;
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(mount_.path()),
-                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
+                                         MasksOf(FileType::Mp3), RunChoices{}, observer);
 
     EXPECT_EQ(report.size(), 2001u);
     EXPECT_EQ(report.renamed(), 1001u);

@@ -51,9 +51,8 @@ TEST(HostileEntriesTest, SymlinkLoopsFifosAndDirectoriesAreRenamedAsTheyAre) {
     directory.AddFile("06 album/01 inner.mp3", "inner");
 
     RunObserver observer;
-    const RunReport report =
-        RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                    MasksOf(FileType::AllFiles), RunOptions{false, {}}, observer);
+    const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                         MasksOf(FileType::AllFiles), RunChoices{}, observer);
 
     EXPECT_EQ(report.renamed(), 6u);
     EXPECT_EQ(Describe(directory.Names()),
@@ -77,7 +76,7 @@ TEST(HostileEntriesTest, DirectoryMovedMidRunIsFollowed) {
     ActAtPosition observer(50, [&] { std::filesystem::rename(directory.path(), moved); });
 
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
+                                         MasksOf(FileType::Mp3), RunChoices{}, observer);
     std::filesystem::rename(moved, directory.path());
 
     EXPECT_EQ(report.renamed(), 100u);
@@ -93,7 +92,7 @@ TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
     ActAtPosition observer(51, [&] { std::filesystem::remove_all(directory.path()); });
 
     const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
-                                         MasksOf(FileType::Mp3), RunOptions{false, {}}, observer);
+                                         MasksOf(FileType::Mp3), RunChoices{}, observer);
     std::filesystem::create_directory(directory.path());
 
     ASSERT_EQ(report.size(), 100u);
@@ -113,9 +112,8 @@ TEST(HostileEntriesTest, ReadOnlyMountRefusesEveryRenameAndChangesNothing) {
 
     const std::optional<std::string> line = InReadOnlyMount(directory.path(), [&] {
         RunObserver observer;
-        const RunReport report =
-            RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()), MasksOf(FileType::Mp3),
-                        RunOptions{false, {}}, observer);
+        const RunReport report = RenameBatch(SystemFileSystem(), DirectoryPath(directory.path()),
+                                             MasksOf(FileType::Mp3), RunChoices{}, observer);
         char summary[64];
         std::snprintf(summary, sizeof summary, "%zu %zu %d %d", report.size(), report.notRenamed(),
                       report.size() > 0 ? report[0].error : 0,

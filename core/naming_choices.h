@@ -1,0 +1,17 @@
+// The naming steps a user chooses for a run, one flag each. The rules read the flags they honour
+// from here, and the plan (PlanFolder) composes the steps in one place: a new naming step is a
+// unit of its own, a flag here, and one line there.
+#pragma once
+
+namespace kestrava {
+
+struct NamingChoices {
+    // Also turn each "%20" into a space; every rule honours it.
+    bool replaceEscapedSpaces = false;
+    // Keep the digits an entry's own title or artist tag begins with (CleanFileNameKeepingTags).
+    bool useTags = false;
+    // Take only each folder's track numbers away (NumberAlbum) instead of the whole leading run.
+    bool album = false;
+};
+
+}  // namespace kestrava
