@@ -79,6 +79,8 @@ QString DescribeAlbumReason(const kestrava::EntryReport& entry) {
             return ReasonText::tr("нет номера дорожки");
         case AlbumReason::NotFolderNumbering:
             return ReasonText::tr("не подходит к нумерации папки");
+        case AlbumReason::AloneInFolder:
+            return ReasonText::tr("один в папке, нумерацию узнать не из чего");
         case AlbumReason::KeptByTitle:
             return ReasonText::tr("оставлено по тегу названия");
         case AlbumReason::KeptByArtist:

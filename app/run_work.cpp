@@ -11,7 +11,7 @@ void TreeWork::Run(kestrava::RunObserver& observer) {
 }
 
 kestrava::RunObserver& TreeWork::Listener(kestrava::RunObserver& progress) {
-    progress_ = &progress;
+    ForwardTo(progress);
     return *this;
 }
 

@@ -11,6 +11,7 @@
 
 #include "closing_message.h"
 #include "file_system.h"
+#include "forwarding_observer.h"
 #include "run_choices.h"
 #include "run_observer.h"
 #include "run_report.h"
@@ -58,8 +59,8 @@ private:
 
 // The entries of a folder and of every folder below it. Listens to the folders as the run is
 // done with them, to name in the closing box those it could not read and the entries it could
-// not rename.
-class TreeWork final : public RunWork, public kestrava::RunObserver {
+// not rename; passes every other call on to the progress.
+class TreeWork final : public RunWork, public kestrava::ForwardingObserver {
 public:
     // `fs` and `masks` must outlive the run.
     TreeWork(kestrava::FileSystem& fs, std::string rootPath,
@@ -73,9 +74,7 @@ public:
         return DescribeTreeRun(report_, unreadable_, notRenamed_, directory);
     }
 
-    void SetMaximum(std::size_t maximum) override { progress_->SetMaximum(maximum); }
-    void SetPosition(std::size_t position) override { progress_->SetPosition(position); }
-    bool StopRequested() override { return progress_->StopRequested(); }
+    // Withheld from the progress: the folders' reports and problems, kept for the closing box.
     void FolderDone(std::string_view path, const kestrava::RunReport& report) override;
     void FolderSkipped(std::string_view path, kestrava::FolderProblem problem, int error) override;
 
@@ -84,7 +83,6 @@ private:
     std::string rootPath_;
     std::span<const std::string_view> masks_;
     kestrava::TreeRunChoices choices_;
-    kestrava::RunObserver* progress_ = nullptr;
     kestrava::TreeReport report_;
     std::vector<UnreadableFolder> unreadable_;
     // The entries not renamed, each named by its path below the chosen folder; the first

@@ -34,6 +34,8 @@ public:
     // Drops the count under way, if any: its number is never told.
     void Drop();
     bool counting() const { return current_ != nullptr; }
+    // No count, dropped ones included, is at work or waiting to be joined: none will tell more.
+    bool idle() const { return counts_.empty(); }
 
 signals:
     void counted(const kestrava::TreeCount& count);

@@ -52,6 +52,8 @@ const char* AlbumReasonCode(AlbumReason reason) {
             return "no_track_number";
         case AlbumReason::NotFolderNumbering:
             return "not_folder_numbering";
+        case AlbumReason::AloneInFolder:
+            return "alone_in_folder";
         case AlbumReason::KeptByTitle:
             return "kept_by_title";
         case AlbumReason::KeptByArtist:

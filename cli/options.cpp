@@ -47,8 +47,8 @@ front, else null. An entry refused because another entry of the run takes its ne
 number ('02 - 99 Luftballons.mp3' -> 'Luftballons.mp3'), else false. With --album an entry also
 has "track": {"disc": D, "number": N} ("side": "A" for a vinyl side; disc 0 when the name gives
 none) for the track number it lost, or null; and where its new name is not the default rule's,
-"album_reason" (track_number_only, no_track_number, not_folder_numbering, kept_by_title,
-kept_by_artist, confirmed_by_track_tag or would_change_again) and "album_message".
+"album_reason" (track_number_only, no_track_number, not_folder_numbering, alone_in_folder,
+kept_by_title, kept_by_artist, confirmed_by_track_tag or would_change_again) and "album_message".
 
 Album (--album): the names of the directory are read together, and each loses its track number
 and nothing else. When most names start alike ('07 - ', '01. ', '1-07 ', 'CD2 - 07 - ', 'A1 ',

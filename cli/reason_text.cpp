@@ -55,6 +55,8 @@ std::string DescribeAlbumReason(const EntryReport& entry) {
             return "no track number";
         case AlbumReason::NotFolderNumbering:
             return "does not fit the folder's numbering";
+        case AlbumReason::AloneInFolder:
+            return "alone in its folder, no numbering to learn";
         case AlbumReason::KeptByTitle:
             return "kept by the title tag";
         case AlbumReason::KeptByArtist:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "forwarding_observer.h"
 #include "journaling_observer.h"
 #include "report_output.h"
 #include "taglib_tag_source.h"
@@ -16,13 +17,12 @@ namespace kestrava::cli {
 namespace {
 
 // Prints each folder as the run is done with it; the bar goes on meanwhile.
-class FolderPrinter final : public RunObserver {
+class FolderPrinter final : public ForwardingObserver {
 public:
     FolderPrinter(RunObserver& progress, const OutputStyle& style)
-        : progress_(progress), style_(style) {}
+        : ForwardingObserver(progress), style_(style) {}
 
-    void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
-    void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
+    // Withheld from `progress`: the folders' reports and problems, printed here instead.
     void FolderDone(std::string_view path, const RunReport& report) override {
         PrintFolderReport(stdout, path, report, style_);
     }
@@ -31,7 +31,6 @@ public:
     }
 
 private:
-    RunObserver& progress_;
     const OutputStyle& style_;
 };
 

@@ -275,12 +275,13 @@ bool ChangesAgain(std::span<const std::string_view> names,
     return any;
 }
 
-AlbumReason ReasonOf(Settled settled) {
+// `alone`: the folder has this one name, and so no numbering to learn (step 3 needs two).
+AlbumReason ReasonOf(Settled settled, bool alone) {
     switch (settled) {
         case Settled::NoToken:
             return AlbumReason::NoTrackNumber;
         case Settled::NotEvident:
-            return AlbumReason::NotFolderNumbering;
+            return alone ? AlbumReason::AloneInFolder : AlbumReason::NotFolderNumbering;
         case Settled::ByShape:
         case Settled::ByEvidence:
             return AlbumReason::TrackNumberOnly;
@@ -379,7 +380,7 @@ AlbumNumbering NumberAlbum(std::span<const std::string_view> names, const Naming
         const AlbumReason reason = IsDefaultNewName(names[i], texts[i], result[i], byDefault)
                                        ? AlbumReason::None
                                    : unstable[i] ? AlbumReason::WouldChangeAgain
-                                                 : ReasonOf(decision.settled);
+                                                 : ReasonOf(decision.settled, count == 1);
         numbering.entries.push_back(
             {unstable[i] ? std::nullopt : decision.track, reason, decision.inDoubt});
     }

@@ -17,7 +17,8 @@
 //     zero-padded to one width ("03", "07", "11"). Three-digit numbers that fail this are read
 //     once more as disc and track ("101", "102", "201": discs 1 and 2).
 //     Each name of such a folder that reads as its shape loses exactly its token and separator.
-//  5. Any other name with a token is in doubt. It loses its token and separator only on the
+//  5. Any other name with a token is in doubt (a name alone in its folder always is: there is no
+//     numbering to learn). It loses its token and separator only on the
 //     evidence IsEvidentTrackNumber accepts ("07 Title", "7 - Title", "1-07 Title", "CD1 - 07",
 //     "[07]"); so "7 Days.mp3", "1.5 Hours.mp3", "A4 Paper.mp3" keep their names, while
 //     "1984.mp3", "2015 song.mp3", "80s hits.mp3" and "20,000 Leagues.mp3" have no token at all.
@@ -65,6 +66,8 @@ enum class AlbumReason : std::uint8_t {
     NoTrackNumber,        // kept: nothing at its front reads as a track number
     NotFolderNumbering,   // kept: its number does not fit the folder's numbering, nothing else
                           // marks it as a track number
+    AloneInFolder,        // kept: the folder has no other name to learn a numbering from, and
+                          // nothing else marks it as a track number
     KeptByTitle,          // the title tag kept what follows
     KeptByArtist,         // the artist tag kept what follows
     ConfirmedByTrackTag,  // the track number tag said the token is the track number

@@ -6,31 +6,26 @@
 #include <string_view>
 
 #include "batch_rename.h"
+#include "forwarding_observer.h"
 #include "journal.h"
 
 namespace kestrava {
 
-class JournalingObserver : public RunObserver, public FallbackLog {
+// Takes the journal's calls (the plan, each rename, the fallbacks' steps, the run's end and its
+// own entry) and withholds them from `progress`; passes every other call on.
+class JournalingObserver : public ForwardingObserver, public FallbackLog {
 public:
     // Without a journal (`journal` null) the renames go ahead unrecorded. `journalPath` is where
     // the journal was created.
     JournalingObserver(RunObserver& progress, JournalWriter* journal, std::string journalPath)
-        : progress_(progress), journal_(journal), journalPath_(std::move(journalPath)) {}
+        : ForwardingObserver(progress), journal_(journal), journalPath_(std::move(journalPath)) {}
 
-    void SetMaximum(std::size_t maximum) override { progress_.SetMaximum(maximum); }
-    void SetPosition(std::size_t position) override { progress_.SetPosition(position); }
-    bool StopRequested() override { return progress_.StopRequested(); }
+    // Noted in the journal too, then passed on.
     void FolderEntered(std::string_view path) override {
         if (journal_ != nullptr) {
             journal_->EnterFolder(path);
         }
-        progress_.FolderEntered(path);
-    }
-    void FolderDone(std::string_view path, const RunReport& report) override {
-        progress_.FolderDone(path, report);
-    }
-    void FolderSkipped(std::string_view path, FolderProblem problem, int error) override {
-        progress_.FolderSkipped(path, problem, error);
+        ForwardingObserver::FolderEntered(path);
     }
     // A batch whose lines could not be written is not renamed at all.
     int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
@@ -79,7 +74,6 @@ private:
         return error;
     }
 
-    RunObserver& progress_;
     JournalWriter* journal_;
     std::string journalPath_;
     int journalError_ = 0;

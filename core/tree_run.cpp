@@ -5,6 +5,7 @@
 
 #include "batch_rename.h"
 #include "directory_search.h"
+#include "forwarding_observer.h"
 #include "memory_file_system.h"
 #include "rename_plan.h"
 #include "tree_walk.h"
@@ -13,11 +14,13 @@ namespace kestrava {
 namespace {
 
 // One folder's run as the tree's observer sees it: the folder's progress moved on by the entries
-// of the folders before it, everything else passed on. A folder's run sets its maximum once per
-// mask and moves its position once per entry, after a first position of 0.
-class FolderObserver final : public RunObserver {
+// of the folders before it, everything else passed on but the run's end, which the tree tells
+// once. A folder's run sets its maximum once per mask and moves its position once per entry,
+// after a first position of 0.
+class FolderObserver final : public ForwardingObserver {
 public:
-    FolderObserver(RunObserver& tree, std::size_t expected) : tree_(tree), expected_(expected) {}
+    FolderObserver(RunObserver& tree, std::size_t expected)
+        : ForwardingObserver(tree), expected_(expected) {}
 
     void StartFolder() {
         done_ += advanced_;
@@ -27,34 +30,27 @@ public:
     }
     std::size_t done() const { return done_ + advanced_; }
 
+    // Changed: the tree's maximum, which grows as folders show more entries than expected.
     void SetMaximum(std::size_t maximum) override {
         folderEntries_ += maximum;
         const std::size_t total = std::max(expected_, done_ + folderEntries_);
         if (total != shownMaximum_) {
             shownMaximum_ = total;
-            tree_.SetMaximum(total);
+            next().SetMaximum(total);
         }
     }
+    // Changed: the tree's position.
     void SetPosition(std::size_t) override {
         if (started_) {
             ++advanced_;
         }
         started_ = true;
-        tree_.SetPosition(std::min(done(), shownMaximum_));
+        next().SetPosition(std::min(done(), shownMaximum_));
     }
-    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
-        return tree_.BeforeRenames(fs, handle, plan);
-    }
-    void Renaming(std::size_t planned) override { tree_.Renaming(planned); }
-    void Renamed(std::size_t planned) override { tree_.Renamed(planned); }
-    bool StopRequested() override { return tree_.StopRequested(); }
-    FallbackLog* Fallbacks() override { return tree_.Fallbacks(); }
-    bool OwnJournal(std::string& name, FileIdentity& identity) override {
-        return tree_.OwnJournal(name, identity);
-    }
+    // Withheld: one folder's run is not the tree's.
+    void RunEnded() override {}
 
 private:
-    RunObserver& tree_;
     std::size_t expected_;
     std::size_t done_ = 0;      // entries of the folders before this one
     std::size_t advanced_ = 0;  // entries of this folder met so far

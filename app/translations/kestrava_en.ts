@@ -241,6 +241,10 @@
         <source>эта файловая система может отказать в переименовании любой папки (fusefat отказывает)</source>
         <translation>this file system may refuse to rename any folder (fusefat does)</translation>
     </message>
+    <message>
+        <source>один в папке, нумерацию узнать не из чего</source>
+        <translation>alone in its folder, no numbering to learn</translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -603,6 +607,14 @@ Nothing was renamed by it.</translation>
     <message>
         <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
         <translation>This volume cannot be told apart from another: files were known only by their size and modification time.</translation>
+    </message>
+    <message>
+        <source>файл, возможно, носит оба имени: переименование прервали, когда оно давало ему новое имя вторым; новое имя оставлено</source>
+        <translation>the file may bear both names: the renaming was cut short while giving it the new name as a second one; the new name was left</translation>
+    </message>
+    <message>
+        <source>%1: переименование прервали сразу, как оно заявило здесь заглушку; чья эта пустая запись, сказать нельзя, она оставлена</source>
+        <translation>%1: the renaming was cut short just as it claimed this name with a placeholder; whose this empty entry is cannot be told, so it was left</translation>
     </message>
 </context>
 <context>

@@ -243,6 +243,10 @@
         <source>эта файловая система может отказать в переименовании любой папки (fusefat отказывает)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>один в папке, нумерацию узнать не из чего</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -597,6 +601,14 @@
     </message>
     <message>
         <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>файл, возможно, носит оба имени: переименование прервали, когда оно давало ему новое имя вторым; новое имя оставлено</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: переименование прервали сразу, как оно заявило здесь заглушку; чья эта пустая запись, сказать нельзя, она оставлена</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -317,6 +317,12 @@ private slots:
                            "B1 Outro.mp3 → Outro.mp3: будет переименован: только номер: сторона "
                            "B, дорожка 1"}
             << QStringList{"7 Days.mp3", "Intro.mp3", "Outro.mp3"};
+        // A lone name is in doubt, with no numbering to fit; without evidence it keeps its name.
+        QTest::newRow("lone name")
+            << QStringList{"7 Days.mp3"}
+            << QStringList{"7 Days.mp3 → 7 Days.mp3: имя остаётся: один в папке, нумерацию "
+                           "узнать не из чего"}
+            << QStringList{"7 Days.mp3"};
         // A lone name is in doubt: its title tag ("4 Minutes") decides.
         QTest::newRow("title tag")
             << QStringList{"4 Minutes.mp3"}

@@ -24,6 +24,7 @@
 #include "preview_dialog.h"
 #include "preview_model.h"
 #include "temp_directory.h"
+#include "tree_counter.h"
 #include "window_fixture.h"
 #include "window_language.h"
 
@@ -244,7 +245,10 @@ private slots:
         window.ChooseType("ogg");
         QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("1 файл в 4 папках"), kPatienceMs);
         fs.Release();
-        QTest::qWait(200);
+        // Once the dropped count has ended and been joined, it can no longer change the count.
+        const auto* counter = window.form.findChild<TreeCounter*>();
+        QVERIFY(counter != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(counter->idle(), kPatienceMs);
         QCOMPARE(window.Count(), QStringLiteral("1 файл в 4 папках"));
     }
 

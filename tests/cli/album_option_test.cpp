@@ -143,7 +143,7 @@ TEST(CliAlbum, EachFolderOfATreeIsItsOwnAlbum) {
               "'01 - 7 Days.mp3' -> '7 Days.mp3' (only the track number, 1)\n"
               "'02 - 1984.mp3' -> '1984.mp3' (only the track number, 2)\n"
               "'Singles':\n"
-              "'7 Seconds.mp3': kept: does not fit the folder's numbering\n"
+              "'7 Seconds.mp3': kept: alone in its folder, no numbering to learn\n"
               "2 renamed, 1 already clean, 0 not renamed in 3 folders\n");
 }
 

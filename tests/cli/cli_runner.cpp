@@ -27,15 +27,19 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
+// Starts the program with `args`, under `wrapper` (a program found on the PATH, and its
+// arguments) when one is given.
+pid_t Spawn(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+            int outFd, int errFd) {
+    std::vector<std::string> copies(wrapper);
+    copies.emplace_back(KESTRAVA_CLI_PATH);
+    copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string program = KESTRAVA_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
     for (std::string& arg : copies) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    const std::string& program = copies.front();
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -43,7 +47,7 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
     posix_spawn_file_actions_adddup2(actions.get(), errFd, STDERR_FILENO);
     pid_t pid = -1;
     if (const int error =
-            posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+            posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
         error != 0) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
     }
@@ -62,19 +66,21 @@ std::string ReadAll(std::FILE* file) {
 }
 
 // Runs the program with its output to `outFd`, or to a file that is read back when it is -1.
-CliResult Run(const std::vector<std::string>& args, int outFd) {
+CliResult Run(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+              int outFd) {
     // Files rather than pipes: the program may write a lot before it exits.
     std::FILE* out = outFd < 0 ? std::tmpfile() : nullptr;
     std::FILE* err = std::tmpfile();
     if ((outFd < 0 && out == nullptr) || err == nullptr) {
         throw std::runtime_error(std::string("tmpfile: ") + std::strerror(errno));
     }
-    const pid_t pid = Spawn(args, out != nullptr ? fileno(out) : outFd, fileno(err));
+    const pid_t pid = Spawn(wrapper, args, out != nullptr ? fileno(out) : outFd, fileno(err));
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     CliResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = out != nullptr ? ReadAll(out) : std::string();
     result.err = ReadAll(err);
     return result;
@@ -83,7 +89,12 @@ CliResult Run(const std::vector<std::string>& args, int outFd) {
 }  // namespace
 
 CliResult RunCli(const std::vector<std::string>& args) {
-    return Run(args, -1);
+    return Run({}, args, -1);
+}
+
+CliResult RunCliUnder(const std::vector<std::string>& wrapper,
+                      const std::vector<std::string>& args) {
+    return Run(wrapper, args, -1);
 }
 
 CliResult RunCliWritingTo(const std::string& path, const std::vector<std::string>& args) {
@@ -91,16 +102,9 @@ CliResult RunCliWritingTo(const std::string& path, const std::vector<std::string
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     }
-    CliResult result = Run(args, fd);
+    CliResult result = Run({}, args, fd);
     ::close(fd);
     return result;
-}
-
-pid_t StartCli(const std::vector<std::string>& args) {
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = Spawn(args, devNull, devNull);
-    ::close(devNull);
-    return pid;
 }
 
 std::string CommandLine(const std::vector<std::string>& args) {

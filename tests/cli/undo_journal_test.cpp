@@ -4,16 +4,15 @@
 
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <thread>
+#include <set>
+#include <stdexcept>
+#include <string>
 
 #include "cli_runner.h"
 #include "temp_directory.h"
@@ -189,6 +188,7 @@ TEST(CliUndo, LeavesOutALastLineCutShortButTrustsNoDamagedJournal) {
 
 TEST(CliUndo, RestoresEveryNameAfterARunKilledHalfWay) {
     constexpr int kFiles = 20000;
+    constexpr int kRenamedBeforeTheKill = kFiles / 2;
     JournaledDirectory test;
     char name[64];
     for (int i = 0; i < kFiles; ++i) {
@@ -196,38 +196,36 @@ TEST(CliUndo, RestoresEveryNameAfterARunKilledHalfWay) {
         test.directory.AddFile(name, "");
     }
     const std::set<std::string> before = test.directory.Names();
-    // Names are renamed in byte order: this one goes first.
-    const std::string firstRenamed = test.directory.PathOf("Title 00000.mp3");
 
-    const pid_t pid = StartCli({"--journal", test.journal, test.directory.path()});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    struct stat info {};
-    int wstatus = 0;
-    bool exited = false;
-    while (::lstat(firstRenamed.c_str(), &info) != 0) {
-        if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run never started renaming";
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // strace kills the run on entering its next rename call, before the call runs: the kill lands
+    // at the same rename however fast the machine is.
+    CliResult killed;
+    try {
+        killed = RunCliUnder(
+            {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+             "inject=renameat2:signal=KILL:when=" + std::to_string(kRenamedBeforeTheKill + 1)},
+            {"--journal", test.journal, test.directory.path()});
+    } catch (const std::runtime_error& error) {
+        GTEST_SKIP() << error.what() << "; scripts/install-deps.sh installs strace";
     }
-    ASSERT_FALSE(exited) << "the run ended before any rename, status " << wstatus;
-    ::kill(pid, SIGKILL);
-    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the run finished before it could be killed";
+    if (killed.signal == 0 && killed.err.starts_with("strace:")) {
+        GTEST_SKIP() << "strace cannot trace the run here: " << killed.err;
+    }
+    ASSERT_EQ(killed.signal, SIGKILL)
+        << "the run was not killed at its rename " << kRenamedBeforeTheKill + 1 << "; it said:\n"
+        << killed.out << killed.err;
 
     const std::set<std::string> afterKill = test.directory.Names();
     ASSERT_EQ(afterKill.size(), before.size());
-    const auto renamed = static_cast<int>(std::count_if(
-        afterKill.begin(), afterKill.end(), [](const std::string& n) { return n[0] == 'T'; }));
-    EXPECT_GT(renamed, 0);
-    EXPECT_LT(renamed, kFiles) << "the kill should land part way through";
+    const auto renamed = std::count_if(afterKill.begin(), afterKill.end(),
+                                       [](const std::string& n) { return n[0] == 'T'; });
+    ASSERT_EQ(renamed, kRenamedBeforeTheKill);
 
     const CliResult undo = RunCli({"--undo", test.journal, "--quiet"});
 
     EXPECT_EQ(undo.status, 0) << undo.err;
-    EXPECT_EQ(undo.out, std::to_string(renamed) + " restored, " + std::to_string(kFiles - renamed) +
+    EXPECT_EQ(undo.out, std::to_string(kRenamedBeforeTheKill) + " restored, " +
+                            std::to_string(kFiles - kRenamedBeforeTheKill) +
                             " already in place, 0 not restored\n");
     EXPECT_TRUE(test.directory.Names() == before) << "names differ after undo";
 }

@@ -221,12 +221,12 @@ const LoneCase kLoneNames[] = {
     {"DashSeparator", "7 - Title.mp3", "Title.mp3", None},
     {"DotSeparator", "7. Title.mp3", "Title.mp3", TrackNumberOnly},
     {"UnderscoreSeparator", "7_Title.mp3", "Title.mp3", None},
-    {"SpaceOnly", "7 Title.mp3", "7 Title.mp3", NotFolderNumbering},
-    {"DashBeforeDigits", "7 - 7 Days.mp3", "7 - 7 Days.mp3", NotFolderNumbering},
+    {"SpaceOnly", "7 Title.mp3", "7 Title.mp3", AloneInFolder},
+    {"DashBeforeDigits", "7 - 7 Days.mp3", "7 - 7 Days.mp3", AloneInFolder},
     {"PaddedBeforeDigits", "07 - 7 Days.mp3", "7 Days.mp3", TrackNumberOnly},
     {"DiscDashTrack", "1-12 Title.mp3", "Title.mp3", None},
     {"DiscDotPaddedTrack", "1.01 Title.mp3", "Title.mp3", TrackNumberOnly},
-    {"DecimalNumber", "1.5 Hours.mp3", "1.5 Hours.mp3", NotFolderNumbering},
+    {"DecimalNumber", "1.5 Hours.mp3", "1.5 Hours.mp3", AloneInFolder},
     {"DecimalWithDash", "3.5 - Title.mp3", "Title.mp3", TrackNumberOnly},
     {"CdPrefix", "CD2 - 7 - Title.mp3", "Title.mp3", TrackNumberOnly},
     {"DiscWord", "Disc 1 - 3 Title.mp3", "Title.mp3", TrackNumberOnly},
@@ -257,6 +257,14 @@ TEST_P(LoneNameTest, LosesItsTokenOnlyOnEvidence) {
 
 INSTANTIATE_TEST_SUITE_P(LoneNames, LoneNameTest, ::testing::ValuesIn(kLoneNames),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The same name kept for want of evidence: alone, there is no numbering it could fit; in a
+// numbered folder, it does not fit the folder's.
+TEST(LoneNameReasonTest, AloneThereIsNoNumberingToFit) {
+    EXPECT_EQ(NumberOf({"7 Days.mp3"}).entries[0].reason, AloneInFolder);
+    EXPECT_EQ(NumberOf({"01 - A.mp3", "02 - B.mp3", "7 Days.mp3"}).entries[2].reason,
+              NotFolderNumbering);
+}
 
 TEST(AlbumTrackTest, SaysWhichDiscSideAndNumber) {
     const auto tracks = [](const Names& names) {
@@ -307,7 +315,7 @@ void PrintTo(const TagCase& c, std::ostream* out) {
 
 const TagCase kTagCases[] = {
     {"TrackTagConfirms", "3 Title.mp3", 3, "Title", "", "Title.mp3", None},
-    {"TrackTagOfAnotherTrack", "3 Title.mp3", 4, "Title", "", "3 Title.mp3", NotFolderNumbering},
+    {"TrackTagOfAnotherTrack", "3 Title.mp3", 4, "Title", "", "3 Title.mp3", AloneInFolder},
     {"TitleKeepsItsDigits", "2 + 2 = 5.mp3", 2, "2 + 2 = 5", "", "2 + 2 = 5.mp3", KeptByTitle},
     {"TitleTagWithoutDigits", "2 + 2 = 5.mp3", 2, "", "", "+ 2 = 5.mp3", None},
     {"ArtistKeepsItsDigits",

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -92,22 +94,180 @@ ino_t InodeOf(const std::string& path) {
 
 #define EXPECT_NAMES(dir, ...) EXPECT_EQ(Describe((dir).Names()), Describe(Names{__VA_ARGS__}))
 
-TEST(RenameBatchRealTest, FirstOfTwoNamesCleaningToOneWins) {
-    TempDirectory dir;
-    dir.AddFile("02 Intro.mp3");
-    dir.AddFile("01 Intro.mp3");
-    const RunReport report = RunType(dir, FileType::Mp3);
-    EXPECT_NAMES(dir, "Intro.mp3", "02 Intro.mp3");
-    EXPECT_EQ(dir.ContentOf("Intro.mp3"), "01 Intro.mp3");
-    EXPECT_EQ(dir.ContentOf("02 Intro.mp3"), "02 Intro.mp3");
-    EXPECT_EQ(EntryFor(report, "01 Intro.mp3").outcome, Outcome::Renamed);
-    const EntryReport second = EntryFor(report, "02 Intro.mp3");
-    EXPECT_EQ(second.outcome, Outcome::NotRenamed);
-    EXPECT_EQ(second.reason, Reason::TargetExists);
-    EXPECT_EQ(report.renamed(), 1u);
-    EXPECT_EQ(report.notRenamed(), 1u);
-    EXPECT_FALSE(report.succeeded());
+// Builds the directory: "x/" a folder, "x -> t" a symbolic link to t, any other a file (whose
+// content is its name).
+void Populate(TempDirectory& dir, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        if (entry.ends_with('/')) {
+            dir.AddDirectory(entry.substr(0, entry.size() - 1));
+        } else if (const std::size_t arrow = entry.find(" -> "); arrow != std::string::npos) {
+            dir.AddSymlink(entry.substr(0, arrow), entry.substr(arrow + 4));
+        } else {
+            dir.AddFile(entry);
+        }
+    }
 }
+
+// Every entry below the directory, by its path relative to it, and its inode.
+std::map<std::string, ino_t> InodesBelow(const TempDirectory& dir) {
+    std::map<std::string, ino_t> inodes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        inodes[entry.path().lexically_relative(dir.path()).string()] =
+            InodeOf(entry.path().string());
+    }
+    return inodes;
+}
+
+// Every entry below the directory as "path", with " -> target" for a link and " <- old path"
+// when it was another entry's path before: which entry went where, and nothing else changed.
+Names EntriesSince(const TempDirectory& dir, const std::map<std::string, ino_t>& before) {
+    std::map<ino_t, std::string> was;
+    for (const auto& [path, inode] : before) {
+        was[inode] = path;
+    }
+    Names entries;
+    for (const auto& [path, inode] : InodesBelow(dir)) {
+        std::string entry = path;
+        if (const std::string full = dir.PathOf(path); std::filesystem::is_symlink(full)) {
+            entry += " -> " + std::filesystem::read_symlink(full).string();
+        }
+        const auto old = was.find(inode);
+        entry += old == was.end() ? " <- (new)" : old->second == path ? "" : " <- " + old->second;
+        entries.insert(entry);
+    }
+    return entries;
+}
+
+// Each entry of the report as "'name' -> 'new name': outcome[, reason]", in the run's order.
+std::vector<std::string> ReportLines(const RunReport& report) {
+    static const char* const kOutcomes[] = {"renamed",  "already clean", "not renamed",
+                                            "left out", "not reached",   "may be refused"};
+    static const char* const kReasons[] = {"",
+                                           "target exists",
+                                           "would be hidden",
+                                           "unusable name",
+                                           "system error",
+                                           "own journal",
+                                           "folder renames may be refused"};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const EntryReport entry = report[i];
+        std::string line = "'";
+        line.append(entry.name).append("' -> '").append(entry.newName).append("': ");
+        line.append(kOutcomes[static_cast<std::size_t>(entry.outcome)]);
+        if (entry.reason != Reason::None) {
+            line.append(", ").append(kReasons[static_cast<std::size_t>(entry.reason)]);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct RealRunCase {
+    std::string name;
+    std::vector<std::string> before;  // as Populate takes them
+    FileType type;
+    bool replaceEscapedSpaces;
+    Names after;                      // as EntriesSince gives them
+    std::vector<std::string> report;  // as ReportLines gives them
+};
+
+void PrintTo(const RealRunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RealRunTest : public ::testing::TestWithParam<RealRunCase> {};
+
+TEST_P(RealRunTest, RenamesEachEntryItselfAndReportsIt) {
+    const RealRunCase& c = GetParam();
+    TempDirectory dir;
+    Populate(dir, c.before);
+    const std::map<std::string, ino_t> before = InodesBelow(dir);
+
+    const RunReport report = RunType(dir, c.type, c.replaceEscapedSpaces);
+
+    EXPECT_EQ(Describe(EntriesSince(dir, before)), Describe(c.after));
+    EXPECT_EQ(ReportLines(report), c.report);
+    // The totals and the verdict agree with the entries.
+    std::size_t counted[kOutcomeCount] = {};
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        ++counted[static_cast<std::size_t>(report[i].outcome)];
+    }
+    EXPECT_EQ(report.renamed(), counted[static_cast<std::size_t>(Outcome::Renamed)]);
+    EXPECT_EQ(report.alreadyClean(), counted[static_cast<std::size_t>(Outcome::AlreadyClean)]);
+    EXPECT_EQ(report.notRenamed(), counted[static_cast<std::size_t>(Outcome::NotRenamed)]);
+    EXPECT_EQ(report.succeeded(), report.notRenamed() == 0);
+}
+
+const std::string kCp1251 = "\xCF\xE5\xF1\xED\xFF.mp3";   // Windows-1251 letters
+const std::string kBroken = "\xFF\xFE\xC3\x28 Song.mp3";  // invalid UTF-8
+const std::string kLong = std::string(248, 'x') + ".mp3";
+const std::string kLongClean = "Y" + std::string(250, 'y') + ".mp3";  // 255 bytes
+
+const RealRunCase kRealRuns[] = {
+    {"FirstOfTwoNamesCleaningToOneWins",
+     {"02 Intro.mp3", "01 Intro.mp3"},
+     FileType::Mp3,
+     false,
+     {"Intro.mp3 <- 01 Intro.mp3", "02 Intro.mp3"},
+     {"'01 Intro.mp3' -> 'Intro.mp3': renamed",
+      "'02 Intro.mp3' -> 'Intro.mp3': not renamed, target exists"}},
+    // Entries inside a subdirectory are not touched, and a symlink keeps its target text.
+    {"AllFilesRenamesSubdirectoriesAndSymlinksThemselves",
+     {"01 Live/", "01 Live/05 Inner.mp3", "02 - Notes.txt", "03 Link.mp3 -> 02 - Notes.txt"},
+     FileType::AllFiles,
+     false,
+     {"Live <- 01 Live", "Live/05 Inner.mp3 <- 01 Live/05 Inner.mp3", "Notes.txt <- 02 - Notes.txt",
+      "Link.mp3 -> 02 - Notes.txt <- 03 Link.mp3"},
+     {"'01 Live' -> 'Live': renamed", "'02 - Notes.txt' -> 'Notes.txt': renamed",
+      "'03 Link.mp3' -> 'Link.mp3': renamed"}},
+    {"SubdirectoryEndingInMp3IsRenamedUnderMp3",
+     {"04 Album.mp3/", "05 Other.ogg"},
+     FileType::Mp3,
+     false,
+     {"Album.mp3 <- 04 Album.mp3", "05 Other.ogg"},
+     {"'04 Album.mp3' -> 'Album.mp3': renamed"}},
+    {"HiddenStaysHiddenAndVisibleStaysVisible",
+     {".03 Hidden.mp3", "01.mp3", "12. Title.mp3"},
+     FileType::Mp3,
+     false,
+     {".03 Hidden.mp3", "01.mp3", "12. Title.mp3"},
+     {"'.03 Hidden.mp3' -> '.03 Hidden.mp3': already clean",
+      "'01.mp3' -> '.mp3': not renamed, would be hidden",
+      "'12. Title.mp3' -> '. Title.mp3': not renamed, would be hidden"}},
+    {"NameOfClutterAloneIsUnusable",
+     {"2009", "1 - 2/"},
+     FileType::AllFiles,
+     false,
+     {"2009", "1 - 2"},
+     {"'1 - 2' -> '': not renamed, unusable name", "'2009' -> '': not renamed, unusable name"}},
+    {"EscapedSpacesReplacedWithTheFlag",
+     {"01%20Intro.mp3"},
+     FileType::Mp3,
+     true,
+     {" Intro.mp3 <- 01%20Intro.mp3"},
+     {"'01%20Intro.mp3' -> ' Intro.mp3': renamed"}},
+    {"EscapedSpacesKeptWithoutTheFlag",
+     {"01%20Intro.mp3"},
+     FileType::Mp3,
+     false,
+     {"%20Intro.mp3 <- 01%20Intro.mp3"},
+     {"'01%20Intro.mp3' -> '%20Intro.mp3': renamed"}},
+    {"RawByteNamesGoThroughUnchangedApartFromTheRule",
+     {"01 - " + kCp1251, "02 " + kBroken, "03 Two\nLines.mp3", "04 " + kLong, kLongClean},
+     FileType::Mp3,
+     false,
+     {kCp1251 + " <- 01 - " + kCp1251, kBroken + " <- 02 " + kBroken,
+      "Two\nLines.mp3 <- 03 Two\nLines.mp3", kLong + " <- 04 " + kLong, kLongClean},
+     {"'01 - " + kCp1251 + "' -> '" + kCp1251 + "': renamed",
+      "'02 " + kBroken + "' -> '" + kBroken + "': renamed",
+      "'03 Two\nLines.mp3' -> 'Two\nLines.mp3': renamed",
+      "'04 " + kLong + "' -> '" + kLong + "': renamed",
+      "'" + kLongClean + "' -> '" + kLongClean + "': already clean"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, RealRunTest, ::testing::ValuesIn(kRealRuns),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RenameBatchRealTest, AlreadyCleanNamesGetNoRenameRequest) {
     TempDirectory dir;
@@ -124,32 +284,6 @@ TEST(RenameBatchRealTest, AlreadyCleanNamesGetNoRenameRequest) {
     EXPECT_EQ(report.alreadyClean(), 2u);
     EXPECT_EQ(report.renamed(), 1u);
     EXPECT_TRUE(report.succeeded());
-}
-
-TEST(RenameBatchRealTest, AllFilesRenamesSubdirectoriesAndSymlinksThemselves) {
-    TempDirectory dir;
-    dir.AddDirectory("01 Live");
-    dir.AddFile("01 Live/05 Inner.mp3");
-    dir.AddFile("02 - Notes.txt");
-    dir.AddSymlink("03 Link.mp3", "02 - Notes.txt");
-    const RunReport report = RunType(dir, FileType::AllFiles);
-    EXPECT_NAMES(dir, "Live", "Notes.txt", "Link.mp3");
-    // Entries inside a subdirectory are not touched, and a symlink keeps its target text.
-    EXPECT_EQ(dir.ContentOf("Live/05 Inner.mp3"), "01 Live/05 Inner.mp3");
-    char target[64] = {};
-    ASSERT_GT(::readlink(dir.PathOf("Link.mp3").c_str(), target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "02 - Notes.txt");
-    EXPECT_EQ(report.size(), 3u);
-    EXPECT_EQ(report.renamed(), 3u);
-    EXPECT_TRUE(report.succeeded());
-}
-
-TEST(RenameBatchRealTest, SubdirectoryEndingInMp3IsRenamedUnderMp3) {
-    TempDirectory dir;
-    dir.AddDirectory("04 Album.mp3");
-    dir.AddFile("05 Other.ogg");
-    RunType(dir, FileType::Mp3);
-    EXPECT_NAMES(dir, "Album.mp3", "05 Other.ogg");
 }
 
 TEST(RenameBatchRealTest, AllAudioSetsTheMaximumPerMaskAndHoldsThePosition) {
@@ -175,70 +309,6 @@ TEST(RenameBatchRealTest, NoMatchLeavesPositionAndMaximumAtZero) {
     const RunReport report = RunType(SystemFileSystem(), dir, FileType::Mp3, false, observer);
     EXPECT_EQ(observer.calls, (std::vector<std::string>{"pos 0", "max 0"}));
     EXPECT_EQ(report.size(), 0u);
-    EXPECT_TRUE(report.succeeded());
-}
-
-TEST(RenameBatchRealTest, HiddenStaysHiddenAndVisibleStaysVisible) {
-    TempDirectory dir;
-    dir.AddFile(".03 Hidden.mp3");
-    dir.AddFile("01.mp3");
-    dir.AddFile("12. Title.mp3");
-    const RunReport report = RunType(dir, FileType::Mp3);
-    EXPECT_NAMES(dir, ".03 Hidden.mp3", "01.mp3", "12. Title.mp3");
-    EXPECT_EQ(EntryFor(report, ".03 Hidden.mp3").outcome, Outcome::AlreadyClean);
-    for (const char* name : {"01.mp3", "12. Title.mp3"}) {
-        const EntryReport entry = EntryFor(report, name);
-        EXPECT_EQ(entry.outcome, Outcome::NotRenamed) << name;
-        EXPECT_EQ(entry.reason, Reason::WouldBeHidden) << name;
-    }
-    EXPECT_EQ(EntryFor(report, "01.mp3").newName, ".mp3");
-    EXPECT_FALSE(report.succeeded());
-}
-
-TEST(RenameBatchRealTest, NameOfClutterAloneIsUnusable) {
-    TempDirectory dir;
-    dir.AddFile("2009");
-    dir.AddDirectory("1 - 2");
-    const RunReport report = RunType(dir, FileType::AllFiles);
-    EXPECT_NAMES(dir, "2009", "1 - 2");
-    for (const char* name : {"2009", "1 - 2"}) {
-        const EntryReport entry = EntryFor(report, name);
-        EXPECT_EQ(entry.outcome, Outcome::NotRenamed) << name;
-        EXPECT_EQ(entry.reason, Reason::UnusableName) << name;
-        EXPECT_EQ(entry.newName, "") << name;
-    }
-}
-
-TEST(RenameBatchRealTest, EscapedSpacesAreReplacedOnlyWithTheFlag) {
-    TempDirectory with;
-    with.AddFile("01%20Intro.mp3");
-    RunType(with, FileType::Mp3, true);
-    EXPECT_NAMES(with, " Intro.mp3");
-
-    TempDirectory without;
-    without.AddFile("01%20Intro.mp3");
-    RunType(without, FileType::Mp3, false);
-    EXPECT_NAMES(without, "%20Intro.mp3");
-}
-
-TEST(RenameBatchRealTest, RawByteNamesGoThroughUnchangedApartFromTheRule) {
-    TempDirectory dir;
-    const std::string cp1251 = "01 - \xCF\xE5\xF1\xED\xFF.mp3";  // Windows-1251 letters
-    const std::string broken = "02 \xFF\xFE\xC3\x28 Song.mp3";   // invalid UTF-8
-    const std::string newline = "03 Two\nLines.mp3";
-    const std::string longName = "04 " + std::string(248, 'x') + ".mp3";  // 255 bytes
-    const std::string longClean = "Y" + std::string(250, 'y') + ".mp3";   // 255 bytes, clean
-    ASSERT_EQ(longName.size(), 255u);
-    ASSERT_EQ(longClean.size(), 255u);
-    for (const std::string& name : {cp1251, broken, newline, longName, longClean}) {
-        dir.AddFile(name);
-    }
-    const RunReport report = RunType(dir, FileType::Mp3);
-    EXPECT_NAMES(dir, "\xCF\xE5\xF1\xED\xFF.mp3", "\xFF\xFE\xC3\x28 Song.mp3", "Two\nLines.mp3",
-                 std::string(248, 'x') + ".mp3", longClean);
-    EXPECT_EQ(dir.ContentOf(std::string(248, 'x') + ".mp3"), longName);
-    EXPECT_EQ(report.renamed(), 4u);
-    EXPECT_EQ(report.alreadyClean(), 1u);
     EXPECT_TRUE(report.succeeded());
 }
 

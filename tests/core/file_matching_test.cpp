@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "directory_search.h"
 #include "file_types.h"
@@ -17,15 +21,39 @@ namespace {
 
 using testing::TempDirectory;
 
-TEST(FileTypeMasksTest, TypesStandInTheTypeListOrder) {
-    EXPECT_EQ(MasksOf(FileType::Mp3)[0], "*.mp3");
-    EXPECT_EQ(MasksOf(FileType::Ogg)[0], "*.ogg");
-    EXPECT_EQ(MasksOf(FileType::Wav)[0], "*.wav");
-    EXPECT_EQ(MasksOf(FileType::AllAudio)[0], "*.mp3");
-    EXPECT_EQ(MasksOf(FileType::AllAudio)[1], "*.ogg");
-    EXPECT_EQ(MasksOf(FileType::AllAudio)[2], "*.wav");
-    EXPECT_EQ(MasksOf(FileType::AllFiles)[0], "*.*");
-    EXPECT_TRUE(MasksOf(FileType::Mp3)[1].empty() && MasksOf(FileType::AllFiles)[2].empty());
+// Which of a type's searches take each name, by their order ("0" the first, "" none): a name is
+// taken once at most, and "все аудио" searches mp3, then ogg, then wav.
+std::string SearchesTaking(FileType type, std::string_view name) {
+    std::string searches;
+    const std::span<const std::string_view> masks = MasksOf(type);
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        if (MaskAccepts(masks[i], name)) {
+            searches += std::to_string(i);
+        }
+    }
+    return searches;
+}
+
+TEST(FileTypeMasksTest, EachTypeTakesItsNamesOnceInTheTypeListOrder) {
+    const char* const names[] = {"a.mp3", "b.OGG", "c.wav", "d.txt", "README", ".hidden", "e.flac"};
+    const struct {
+        FileType type;
+        std::vector<std::string> searches;  // parallel to names
+    } cases[] = {
+        {FileType::Mp3, {"0", "", "", "", "", "", ""}},
+        {FileType::Ogg, {"", "0", "", "", "", "", ""}},
+        {FileType::Wav, {"", "", "0", "", "", "", ""}},
+        {FileType::AllAudio, {"0", "1", "2", "", "", "", ""}},
+        {FileType::AllFiles, {"0", "0", "0", "0", "0", "0", "0"}},
+    };
+    ASSERT_EQ(std::size(cases), static_cast<std::size_t>(kFileTypeCount));
+    for (const auto& c : cases) {
+        std::vector<std::string> searches;
+        for (const char* name : names) {
+            searches.push_back(SearchesTaking(c.type, name));
+        }
+        EXPECT_EQ(searches, c.searches) << "type " << static_cast<int>(c.type);
+    }
 }
 
 struct MaskCase {

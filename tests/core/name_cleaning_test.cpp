@@ -65,9 +65,18 @@ TEST(CleanFileNameTest, CleaningTwiceChangesNothingWithoutTheFlag) {
     }
 }
 
-TEST(StripCharsTest, HoldsExactlyTheFourteenCharacters) {
-    EXPECT_EQ(StripChars, std::string_view("1234567890 #_-"));
-    EXPECT_EQ(StripChars.size(), 14u);
+// Every byte at the front of a name: exactly the digits, space, '#', '_' and '-' go, and a run of
+// them all goes at once.
+TEST(CleanFileNameTest, StripsExactlyTheFourteenCharactersFromTheFront) {
+    const std::string stripped = "0123456789 #_-";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const std::string name = std::string(1, c) + "x.mp3";
+        const bool strips = stripped.find(c) != std::string::npos;
+        EXPECT_EQ(CleanFileName(name, false), strips ? "x.mp3" : name) << "byte " << byte;
+    }
+    EXPECT_EQ(CleanFileName(stripped + "x.mp3", false), "x.mp3");
+    EXPECT_EQ(CleanFileName("-_# 9876543210x.mp3", false), "x.mp3");
 }
 
 TEST(ReplaceAllOccurrencesTest, ReplacesLeftToRightWithoutOverlap) {
