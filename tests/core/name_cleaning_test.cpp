@@ -73,10 +73,10 @@ TEST(CleanFileNameTest, StripsExactlyTheFourteenCharactersFromTheFront) {
         const char c = static_cast<char>(byte);
         const std::string name = std::string(1, c) + "x.mp3";
         const bool strips = stripped.find(c) != std::string::npos;
-        EXPECT_EQ(CleanFileName(name, false), strips ? "x.mp3" : name) << "byte " << byte;
+        EXPECT_EQ(CleanFileName(name, {}), strips ? "x.mp3" : name) << "byte " << byte;
     }
-    EXPECT_EQ(CleanFileName(stripped + "x.mp3", false), "x.mp3");
-    EXPECT_EQ(CleanFileName("-_# 9876543210x.mp3", false), "x.mp3");
+    EXPECT_EQ(CleanFileName(stripped + "x.mp3", {}), "x.mp3");
+    EXPECT_EQ(CleanFileName("-_# 9876543210x.mp3", {}), "x.mp3");
 }
 
 TEST(ReplaceAllOccurrencesTest, ReplacesLeftToRightWithoutOverlap) {
