@@ -616,6 +616,10 @@ Nothing was renamed by it.</translation>
         <source>%1: переименование прервали сразу, как оно заявило здесь заглушку; чья эта пустая запись, сказать нельзя, она оставлена</source>
         <translation>%1: the renaming was cut short just as it claimed this name with a placeholder; whose this empty entry is cannot be told, so it was left</translation>
     </message>
+    <message>
+        <source>Последняя строка журнала оборвана: что записано в ней и в строках, которые могли пропасть после неё, неизвестно и не возвращено.</source>
+        <translation>The journal&apos;s last line is cut short: what it and any lines lost after it recorded is unknown and was not put back.</translation>
+    </message>
 </context>
 <context>
     <name>WindowJournals</name>
