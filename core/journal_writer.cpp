@@ -102,20 +102,27 @@ int JournalWriter::Create(FileSystem& fs, const std::string& path, const std::st
     return error;
 }
 
+void JournalWriter::AppendLines(std::string& out, std::string_view lines) {
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find('\n', start);
+        AppendCheckedLine(out, ++lines_, lines.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 int JournalWriter::Write(std::string_view lines, bool flush) {
+    std::string checked;
+    checked.reserve(done_.size() + lines.size() + 64);
+    AppendLines(checked, done_);
+    done_.clear();
+    AppendLines(checked, lines);
+    return WriteChecked(checked, flush);
+}
+
+int JournalWriter::WriteChecked(std::string_view checked, bool flush) {
     if (appendError_ != 0) {
         return appendError_;
     }
-    std::string checked;
-    checked.reserve(done_.size() + lines.size() + (lines.size() / 16 + 4) * 9);
-    for (const std::string_view text : {std::string_view(done_), lines}) {
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find('\n', start);
-            AppendCheckedLine(checked, ++lines_, text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    done_.clear();
     appendError_ = fs_->AppendToJournal(fd_, checked);
     if (appendError_ == 0 && flush) {
         appendError_ = fs_->FlushJournal(fd_);
@@ -132,14 +139,18 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
     if (fs.VolumeIdentity(handle, volume_) != 0) {
         volume_ = 0;
     }
+    // Each line checked as it is made: a batch of a large folder is held once, not twice.
     std::string lines;
-    lines.reserve(plan.size() * 160);
+    lines.reserve(done_.size() + plan.size() * 170);
+    AppendLines(lines, done_);
+    done_.clear();
     if (folder_ != written_) {
-        lines += FolderLine(written_, folder_);
+        AppendLines(lines, FolderLine(written_, folder_));
         written_ = folder_;
     }
     planned_.assign(plan.size(), kNoLine);
     std::string from;
+    std::string line;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlannedRename& rename = plan[i];
         from.assign(rename.from);
@@ -150,13 +161,14 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
             continue;
         }
         planned_[i] = renameLines_++;
-        AppendIdentity(lines, identity, volume_);
-        lines += ToHex(rename.from);
-        lines += ' ';
-        lines += ToHex(rename.to);
-        lines += '\n';
+        line.clear();
+        AppendIdentity(line, identity, volume_);
+        line += ToHex(rename.from);
+        line += ' ';
+        line += ToHex(rename.to);
+        AppendCheckedLine(lines, ++lines_, line);
     }
-    return Write(lines);
+    return WriteChecked(lines);
 }
 
 void JournalWriter::EnterFolder(std::string_view path) {

@@ -64,6 +64,10 @@ private:
     // Writes the "done" lines held back, then `lines` (each ending in '\n'), each with its
     // checksum, and flushes them to disk where `flush` says so.
     int Write(std::string_view lines, bool flush = true);
+    // Appends `lines` (each ending in '\n') to `out`, each with its checksum as the next line.
+    void AppendLines(std::string& out, std::string_view lines);
+    // Writes lines that carry their checksums already, and flushes them where `flush` says so.
+    int WriteChecked(std::string_view checked, bool flush = true);
     // The rename line of the rename at hand, for a line about it ("reserving 12 ").
     std::string AboutRenameAtHand(std::string_view tag) const;
     // A "linking" or "linked" line about the rename at hand, written without a flush.
