@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -49,6 +50,13 @@ void Decode(std::string_view text, Valid valid, Invalid invalid) {
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view name) {
+    // Most names are printable ASCII, which needs neither decoding nor a look-up.
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '\\';
+    });
+    if (plain) {
+        return std::string(name);
+    }
     std::string out;
     out.reserve(name.size());
     Decode(

@@ -108,6 +108,13 @@ std::string FailureText(const EntryReport& entry, std::string_view holder,
 
 void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view holder,
                    const OutputStyle& style) {
+    // Quiet shows failures only: a quiet run over a large folder escapes no name it won't print.
+    const bool failure = entry.outcome == Outcome::MayBeRefused ||
+                         entry.outcome == Outcome::NotRenamed ||
+                         entry.outcome == Outcome::NotReached;
+    if (style.quiet && !failure) {
+        return;
+    }
     // In album mode, why a name is cleaned or kept otherwise than the default rule would.
     const std::string album = style.album ? DescribeAlbumReason(entry) : std::string();
     const std::string name = QuotedForTerminal(entry.name);
