@@ -13,13 +13,13 @@
 #include <span>
 #include <string_view>
 
-#include "directory_search.h"
-#include "file_system.h"
-#include "file_types.h"
-#include "remembered_tags.h"
-#include "run_choices.h"
-#include "taglib_tag_source.h"
-#include "tree_run.h"
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "platform/file_types.h"
+#include "run/run_choices.h"
+#include "run/tree_run.h"
+#include "tags/remembered_tags.h"
+#include "tags/taglib_tag_source.h"
 
 class BackgroundRun;
 class DirectoryList;

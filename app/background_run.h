@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "journal.h"
-#include "journaling_observer.h"
+#include "journal/journal.h"
+#include "journal/journaling_observer.h"
 #include "run_progress.h"
 #include "run_work.h"
 

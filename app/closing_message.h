@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run_report.h"
-#include "tree_run.h"
+#include "run/run_report.h"
+#include "run/tree_run.h"
 
 // A box with 100,000 detail lines takes long to lay out and nobody reads it to the end.
 inline constexpr std::size_t kMostDetailLines = 1000;

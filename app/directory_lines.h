@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/subdirectories.h"
 #include "reading_order.h"
-#include "subdirectories.h"
 
 class DirectoryLines : public QAbstractListModel {
     Q_OBJECT

@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "file_system.h"
-#include "subdirectories.h"
+#include "platform/file_system.h"
+#include "platform/subdirectories.h"
 
 class DirectoryLines;
 

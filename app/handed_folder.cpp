@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "file_system.h"
-#include "file_types.h"
+#include "platform/file_system.h"
+#include "platform/file_types.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "batch_rename.h"
 #include "decoded_name.h"
-#include "file_types.h"
+#include "platform/file_types.h"
 #include "preview_model.h"
+#include "run/batch_rename.h"
 #include "window_language.h"
 
 PreviewDialog::PreviewDialog(QWidget* parent)

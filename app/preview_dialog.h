@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_system.h"
-#include "run_choices.h"
+#include "platform/file_system.h"
+#include "run/run_choices.h"
 
 class PreviewModel;
 class QLabel;

@@ -3,14 +3,14 @@
 #include <QColor>
 #include <QFont>
 
-#include "batch_rename.h"
 #include "decoded_name.h"
-#include "name_holders.h"
 #include "reason_text.h"
-#include "remembered_tags.h"
-#include "rename_plan.h"
-#include "taglib_tag_source.h"
-#include "tree_walk.h"
+#include "run/batch_rename.h"
+#include "run/name_holders.h"
+#include "run/rename_plan.h"
+#include "run/tree_walk.h"
+#include "tags/remembered_tags.h"
+#include "tags/taglib_tag_source.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "memory_file_system.h"
-#include "run_choices.h"
-#include "run_report.h"
-#include "tag_source.h"
+#include "platform/memory_file_system.h"
+#include "run/run_choices.h"
+#include "run/run_report.h"
+#include "tags/tag_source.h"
 
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT

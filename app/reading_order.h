@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "name_list.h"
+#include "naming/name_list.h"
 
 class ReadingOrder {
 public:

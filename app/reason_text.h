@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "run_report.h"
+#include "run/run_report.h"
 
 // A short sentence for why an entry was not renamed, or that it was left out by choice or not
 // reached; empty for entries that were renamed or already clean.

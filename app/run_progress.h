@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "run_observer.h"
+#include "run/run_observer.h"
 
 class HoldingProgressBar;
 

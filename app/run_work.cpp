@@ -1,6 +1,6 @@
 #include "run_work.h"
 
-#include "batch_rename.h"
+#include "run/batch_rename.h"
 
 void FolderWork::Run(kestrava::RunObserver& observer) {
     report_ = kestrava::RenameBatch(fs_, directoryPath_, masks_, choices_, observer);

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "closing_message.h"
-#include "file_system.h"
-#include "forwarding_observer.h"
-#include "run_choices.h"
-#include "run_observer.h"
-#include "run_report.h"
-#include "tree_run.h"
+#include "platform/file_system.h"
+#include "run/forwarding_observer.h"
+#include "run/run_choices.h"
+#include "run/run_observer.h"
+#include "run/run_report.h"
+#include "run/tree_run.h"
 
 class RunWork {
 public:

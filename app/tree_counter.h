@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 
-#include "file_system.h"
-#include "tree_run.h"
+#include "platform/file_system.h"
+#include "run/tree_run.h"
 
 class TreeCounter : public QObject {
     Q_OBJECT

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "closing_message.h"
-#include "journal.h"
-#include "undo.h"
+#include "journal/journal.h"
+#include "journal/undo.h"
 
 // The question before an undo: the run's directory, when it started and how many renames its
 // journal at `journalPath` records.

@@ -4,7 +4,7 @@
 
 #include "closing_message.h"
 #include "decoded_name.h"
-#include "undo.h"
+#include "journal/undo.h"
 #include "undo_message.h"
 
 namespace {

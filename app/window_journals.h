@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "file_system.h"
-#include "journal.h"
-#include "journal_store.h"
+#include "journal/journal.h"
+#include "journal/journal_store.h"
+#include "platform/file_system.h"
 
 class WindowJournals {
     Q_DECLARE_TR_FUNCTIONS(WindowJournals)

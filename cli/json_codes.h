@@ -2,9 +2,9 @@
 // ("renamed", "target_exists"...), where people's output has sentences.
 #pragma once
 
-#include "run_observer.h"
-#include "run_report.h"
-#include "undo.h"
+#include "journal/undo.h"
+#include "run/run_observer.h"
+#include "run/run_report.h"
 
 namespace kestrava::cli {
 

@@ -9,9 +9,9 @@
 
 #include "json_codes.h"
 #include "name_escaping.h"
-#include "name_holders.h"
 #include "reason_text.h"
 #include "report_walk.h"
+#include "run/name_holders.h"
 
 namespace kestrava::cli {
 namespace {

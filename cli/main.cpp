@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "batch_rename.h"
-#include "directory_search.h"
 #include "failure.h"
-#include "journal.h"
-#include "journaling_observer.h"
-#include "memory_file_system.h"
+#include "journal/journal.h"
+#include "journal/journaling_observer.h"
+#include "journal/undo.h"
 #include "name_escaping.h"
 #include "options.h"
+#include "platform/directory_search.h"
+#include "platform/memory_file_system.h"
 #include "progress_bar.h"
-#include "rename_plan.h"
 #include "report_output.h"
-#include "taglib_tag_source.h"
+#include "run/batch_rename.h"
+#include "run/rename_plan.h"
+#include "tags/taglib_tag_source.h"
 #include "tree_command.h"
-#include "undo.h"
 
 namespace kestrava::cli {
 namespace {

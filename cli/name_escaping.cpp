@@ -51,9 +51,8 @@ void Decode(std::string_view text, Valid valid, Invalid invalid) {
 
 std::string EscapeForTerminal(std::string_view name) {
     // Most names are printable ASCII, which needs neither decoding nor a look-up.
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-        return c >= 0x20 && c < 0x7F && c != '\\';
-    });
+    const bool plain = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
     if (plain) {
         return std::string(name);
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "hex_bytes.h"
+#include "journal/hex_bytes.h"
 
 namespace kestrava::cli {
 

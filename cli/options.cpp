@@ -5,8 +5,8 @@
 #include <iostream>
 #include <map>
 
-#include "file_types.h"
 #include "name_escaping.h"
+#include "platform/file_types.h"
 
 namespace kestrava::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "naming_choices.h"
+#include "naming/naming_choices.h"
 
 namespace kestrava::cli {
 

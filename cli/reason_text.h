@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run_report.h"
-#include "undo.h"
+#include "journal/undo.h"
+#include "run/run_report.h"
 
 namespace kestrava::cli {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "batch_rename.h"
+#include "journal/undo.h"
 #include "options.h"
-#include "tree_run.h"
-#include "undo.h"
+#include "run/batch_rename.h"
+#include "run/tree_run.h"
 
 namespace kestrava::cli {
 

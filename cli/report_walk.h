@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "undo.h"
+#include "journal/undo.h"
 
 namespace kestrava::cli {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "failure.h"
-#include "forwarding_observer.h"
-#include "journaling_observer.h"
+#include "journal/journaling_observer.h"
 #include "report_output.h"
-#include "taglib_tag_source.h"
-#include "tree_run.h"
+#include "run/forwarding_observer.h"
+#include "run/tree_run.h"
+#include "tags/taglib_tag_source.h"
 
 namespace kestrava::cli {
 namespace {

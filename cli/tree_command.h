@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "journal.h"
+#include "journal/journal.h"
 #include "options.h"
 #include "progress_bar.h"
-#include "run_choices.h"
-#include "run_observer.h"
+#include "run/run_choices.h"
+#include "run/run_observer.h"
 
 namespace kestrava::cli {
 

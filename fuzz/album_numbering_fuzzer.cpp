@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "album_numbering.h"
 #include "fuzz_input.h"
-#include "name_cleaning.h"
+#include "naming/album_numbering.h"
+#include "naming/name_cleaning.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "name_cleaning.h"
+#include "naming/name_cleaning.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_rename.h"
-#include "case_folding.h"
-#include "directory_search.h"
-#include "file_types.h"
 #include "fuzz_input.h"
-#include "memory_file_system.h"
-#include "name_cleaning.h"
+#include "naming/case_folding.h"
+#include "naming/name_cleaning.h"
+#include "platform/directory_search.h"
+#include "platform/file_types.h"
+#include "platform/memory_file_system.h"
+#include "run/batch_rename.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "name_cleaning.h"
-#include "tag_aware_cleaning.h"
+#include "naming/name_cleaning.h"
+#include "naming/tag_aware_cleaning.h"
 
 namespace {
 

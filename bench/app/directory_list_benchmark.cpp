@@ -19,7 +19,7 @@
 #include "Unit1.h"
 #include "bench_tree.h"
 #include "directory_list.h"
-#include "subdirectories.h"
+#include "platform/subdirectories.h"
 
 namespace {
 

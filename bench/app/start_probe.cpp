@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "Unit1.h"
-#include "directory_search.h"
-#include "file_types.h"
-#include "subdirectories.h"
+#include "platform/directory_search.h"
+#include "platform/file_types.h"
+#include "platform/subdirectories.h"
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::string_view(argv[1]) == "count") {

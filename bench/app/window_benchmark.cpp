@@ -30,17 +30,17 @@
 #include <string>
 
 #include "Unit1.h"
-#include "batch_rename.h"
 #include "bench_tree.h"
-#include "file_types.h"
 #include "holding_progress_bar.h"
-#include "journal_store.h"
-#include "journaling_observer.h"
-#include "memory_file_system.h"
+#include "journal/journal_store.h"
+#include "journal/journaling_observer.h"
+#include "platform/file_types.h"
+#include "platform/memory_file_system.h"
 #include "preview_dialog.h"
 #include "preview_model.h"
+#include "run/batch_rename.h"
+#include "run/tree_run.h"
 #include "tree_counter.h"
-#include "tree_run.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "album_numbering.h"
-#include "batch_rename.h"
-#include "file_types.h"
 #include "in_turn.h"
-#include "memory_file_system.h"
-#include "name_cleaning.h"
-#include "name_list.h"
+#include "naming/album_numbering.h"
+#include "naming/name_cleaning.h"
+#include "naming/name_list.h"
+#include "platform/file_types.h"
+#include "platform/memory_file_system.h"
+#include "run/batch_rename.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "bench_tree.h"
 
-#include "directory_search.h"
-#include "file_types.h"
-#include "tree_run.h"
+#include "platform/directory_search.h"
+#include "platform/file_types.h"
+#include "run/tree_run.h"
 
 namespace {
 

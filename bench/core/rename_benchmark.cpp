@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "batch_rename.h"
 #include "bench_tree.h"
-#include "file_types.h"
 #include "in_turn.h"
-#include "name_cleaning.h"
+#include "naming/name_cleaning.h"
+#include "platform/file_types.h"
+#include "run/batch_rename.h"
 
 // Counts every allocation of the process, with the bytes alive and their peak.
 namespace {

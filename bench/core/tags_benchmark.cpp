@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "batch_rename.h"
 #include "bench_tree.h"
-#include "file_system.h"
-#include "memory_file_system.h"
-#include "run_choices.h"
-#include "taglib_tag_source.h"
+#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
+#include "run/batch_rename.h"
+#include "run/run_choices.h"
+#include "tags/taglib_tag_source.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ static void wait_for_the_wire(void) {
 }
 
 /* FUSE paths start with '/': relative to the backing folder, "/" itself is ".". */
-static const char *relative(const char *path) {
+static const char* relative(const char* path) {
     return path[1] == '\0' ? "." : path + 1;
 }
 
@@ -52,7 +52,7 @@ static int result(int status) {
     return status < 0 ? -errno : 0;
 }
 
-static int share_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
+static int share_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
     wait_for_the_wire();
     if (fi != NULL) {
         return result(fstat((int)fi->fh, st));
@@ -60,7 +60,7 @@ static int share_getattr(const char *path, struct stat *st, struct fuse_file_inf
     return result(fstatat(backing, relative(path), st, AT_SYMLINK_NOFOLLOW));
 }
 
-static int share_readlink(const char *path, char *buffer, size_t size) {
+static int share_readlink(const char* path, char* buffer, size_t size) {
     wait_for_the_wire();
     const ssize_t length = readlinkat(backing, relative(path), buffer, size - 1);
     if (length < 0) {
@@ -70,27 +70,27 @@ static int share_readlink(const char *path, char *buffer, size_t size) {
     return 0;
 }
 
-static int share_mkdir(const char *path, mode_t mode) {
+static int share_mkdir(const char* path, mode_t mode) {
     wait_for_the_wire();
     return result(mkdirat(backing, relative(path), mode));
 }
 
-static int share_unlink(const char *path) {
+static int share_unlink(const char* path) {
     wait_for_the_wire();
     return result(unlinkat(backing, relative(path), 0));
 }
 
-static int share_rmdir(const char *path) {
+static int share_rmdir(const char* path) {
     wait_for_the_wire();
     return result(unlinkat(backing, relative(path), AT_REMOVEDIR));
 }
 
-static int share_symlink(const char *target, const char *path) {
+static int share_symlink(const char* target, const char* path) {
     wait_for_the_wire();
     return result(symlinkat(target, backing, relative(path)));
 }
 
-static int share_rename(const char *from, const char *to, unsigned int flags) {
+static int share_rename(const char* from, const char* to, unsigned int flags) {
     wait_for_the_wire();
     if (flags != 0) {
         return -EINVAL; /* as sshfs and smbnetfs answer RENAME_NOREPLACE */
@@ -98,7 +98,7 @@ static int share_rename(const char *from, const char *to, unsigned int flags) {
     return result(renameat(backing, relative(from), backing, relative(to)));
 }
 
-static int share_link(const char *from, const char *to) {
+static int share_link(const char* from, const char* to) {
     wait_for_the_wire();
     if (options.nolinks) {
         return -EPERM;
@@ -106,13 +106,13 @@ static int share_link(const char *from, const char *to) {
     return result(linkat(backing, relative(from), backing, relative(to), 0));
 }
 
-static int share_chmod(const char *path, mode_t mode, struct fuse_file_info *fi) {
+static int share_chmod(const char* path, mode_t mode, struct fuse_file_info* fi) {
     (void)fi;
     wait_for_the_wire();
     return result(fchmodat(backing, relative(path), mode, 0));
 }
 
-static int share_truncate(const char *path, off_t size, struct fuse_file_info *fi) {
+static int share_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
     wait_for_the_wire();
     if (fi != NULL) {
         return result(ftruncate((int)fi->fh, size));
@@ -126,14 +126,14 @@ static int share_truncate(const char *path, off_t size, struct fuse_file_info *f
     return status;
 }
 
-static int share_utimens(const char *path, const struct timespec times[2],
-                         struct fuse_file_info *fi) {
+static int share_utimens(const char* path, const struct timespec times[2],
+                         struct fuse_file_info* fi) {
     (void)fi;
     wait_for_the_wire();
     return result(utimensat(backing, relative(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
-static int share_open(const char *path, struct fuse_file_info *fi) {
+static int share_open(const char* path, struct fuse_file_info* fi) {
     wait_for_the_wire();
     const int fd = openat(backing, relative(path), fi->flags & ~O_NOFOLLOW);
     if (fd < 0) {
@@ -143,7 +143,7 @@ static int share_open(const char *path, struct fuse_file_info *fi) {
     return 0;
 }
 
-static int share_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
+static int share_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
     wait_for_the_wire();
     const int fd = openat(backing, relative(path), fi->flags, mode);
     if (fd < 0) {
@@ -153,55 +153,55 @@ static int share_create(const char *path, mode_t mode, struct fuse_file_info *fi
     return 0;
 }
 
-static int share_read(const char *path, char *buffer, size_t size, off_t offset,
-                      struct fuse_file_info *fi) {
+static int share_read(const char* path, char* buffer, size_t size, off_t offset,
+                      struct fuse_file_info* fi) {
     (void)path;
     wait_for_the_wire();
     const ssize_t read = pread((int)fi->fh, buffer, size, offset);
     return read < 0 ? -errno : (int)read;
 }
 
-static int share_write(const char *path, const char *buffer, size_t size, off_t offset,
-                       struct fuse_file_info *fi) {
+static int share_write(const char* path, const char* buffer, size_t size, off_t offset,
+                       struct fuse_file_info* fi) {
     (void)path;
     wait_for_the_wire();
     const ssize_t written = pwrite((int)fi->fh, buffer, size, offset);
     return written < 0 ? -errno : (int)written;
 }
 
-static int share_statfs(const char *path, struct statvfs *st) {
+static int share_statfs(const char* path, struct statvfs* st) {
     (void)path;
     wait_for_the_wire();
     return result(fstatvfs(backing, st));
 }
 
-static int share_release(const char *path, struct fuse_file_info *fi) {
+static int share_release(const char* path, struct fuse_file_info* fi) {
     (void)path;
     close((int)fi->fh);
     return 0;
 }
 
-static int share_fsync(const char *path, int datasync, struct fuse_file_info *fi) {
+static int share_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
     (void)path;
     wait_for_the_wire();
     return result(datasync ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
 }
 
-static int share_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t offset,
-                         struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
+static int share_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
+                         struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
     (void)offset, (void)fi, (void)flags;
     wait_for_the_wire();
     const int fd = openat(backing, relative(path), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         return -errno;
     }
-    DIR *dir = fdopendir(fd);
+    DIR* dir = fdopendir(fd);
     if (dir == NULL) {
         const int error = errno;
         close(fd);
         return -error;
     }
-    struct dirent *entry;
+    struct dirent* entry;
     while ((entry = readdir(dir)) != NULL) {
         struct stat st;
         memset(&st, 0, sizeof st);
@@ -215,7 +215,7 @@ static int share_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, o
     return 0;
 }
 
-static void *share_init(struct fuse_conn_info *connection, struct fuse_config *config) {
+static void* share_init(struct fuse_conn_info* connection, struct fuse_config* config) {
     (void)connection;
     /* What a share's client knows is what the server told it last: no caching of names. */
     config->use_ino = 1;
@@ -248,7 +248,7 @@ static const struct fuse_operations operations = {
     .utimens = share_utimens,
 };
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     struct fuse_args args = FUSE_ARGS_INIT(argc, argv);
     if (fuse_opt_parse(&args, &options, option_spec, NULL) != 0) {
         return 2;

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
-#include "batch_rename.h"
 #include "closing_message.h"
 #include "directory_list.h"
 #include "forwarding_file_system.h"
 #include "holding_progress_bar.h"
-#include "memory_file_system.h"
+#include "platform/memory_file_system.h"
 #include "reason_text.h"
+#include "run/batch_rename.h"
 #include "temp_directory.h"
 #include "volume_picker.h"
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "memory_file_system.h"
+#include "platform/memory_file_system.h"
 #include "preview_dialog.h"
 #include "preview_model.h"
 #include "tagged_audio.h"

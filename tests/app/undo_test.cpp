@@ -13,7 +13,7 @@
 
 #include "decoded_name.h"
 #include "forwarding_file_system.h"
-#include "journal_store.h"
+#include "journal/journal_store.h"
 #include "temp_directory.h"
 #include "window_fixture.h"
 #include "window_language.h"

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "Unit1.h"
-#include "batch_rename.h"
 #include "directory_lines.h"
 #include "directory_list.h"
 #include "gated_file_system.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
 #include "reason_text.h"
+#include "run/batch_rename.h"
 #include "temp_directory.h"
 #include "url_catcher.h"
 #include "volume_picker.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "batch_rename.h"
-#include "file_types.h"
+#include "platform/file_types.h"
+#include "run/batch_rename.h"
 #include "temp_directory.h"
 
 namespace kestrava::testing {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <thread>
 
-#include "batch_rename.h"
-#include "file_types.h"
+#include "platform/file_types.h"
+#include "run/batch_rename.h"
 
 namespace kestrava::testing {
 namespace {

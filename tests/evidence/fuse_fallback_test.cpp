@@ -11,11 +11,11 @@
 #include <map>
 #include <string>
 
-#include "batch_rename.h"
 #include "bindfs_mount.h"
 #include "chaos.h"
-#include "file_types.h"
-#include "no_replace_rename.h"
+#include "platform/file_types.h"
+#include "platform/no_replace_rename.h"
+#include "run/batch_rename.h"
 
 namespace kestrava::testing {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "batch_rename.h"
-#include "file_types.h"
+#include "platform/file_types.h"
 #include "read_only_mount.h"
+#include "run/batch_rename.h"
 #include "temp_directory.h"
 
 namespace kestrava::testing {

@@ -1,0 +1,225 @@
+#include "journal/journal_entries.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+namespace kestrava {
+namespace {
+
+// A name with its folder: the same name in two folders is two entries.
+std::string Where(std::size_t folder, std::string_view name) {
+    std::string where = std::to_string(folder);
+    where += '/';
+    where += name;
+    return where;
+}
+
+std::string Where(const JournalEntry& entry) {
+    return Where(entry.folder, entry.newName);
+}
+
+}  // namespace
+
+JournalEntryGatherer::JournalEntryGatherer(const JournalVersion& version, Journal& journal)
+    : journal_(journal), tiesByOrder_(!version.reservationsNameTheirRename) {}
+
+bool JournalEntryGatherer::Add(RecordLine line) {
+    using Kind = RecordLine::Kind;
+    if (ended_) {
+        return false;  // a run writes nothing after its end
+    }
+    if (line.kind == Kind::Placeholder) {
+        return PlaceholderCreated(line);
+    }
+    GiveUpAnnouncement();
+    switch (line.kind) {
+        case Kind::Rename:
+            AddRename(std::move(line.entry));
+            return true;
+        case Kind::Folder:
+            return EnterFolder(line.up, line.down);
+        case Kind::Reserving:
+            return Announce(line);
+        case Kind::Done:
+        case Kind::Linking:
+        case Kind::Linked:
+            return AddStep(line.kind, line.renameLine.value_or(0));
+        case Kind::End:
+            ended_ = true;
+            return true;
+        case Kind::Placeholder:
+            break;
+    }
+    return false;
+}
+
+void JournalEntryGatherer::Finish() {
+    journal_.ended = ended_;
+    if (announced_ && !TakenByAnEarlierRename(*announced_)) {
+        announced_->entry.announcedLast = true;
+        AddPlaceholder(std::move(*announced_));
+    }
+    ForgetLinksToTakenNames();
+    for (JournalEntry& entry : journal_.entries) {
+        if (ended_ && entry.record == JournalRecord::Rename && entry.made == RenameMade::Unknown) {
+            entry.made = RenameMade::NotMade;
+        }
+    }
+    for (const auto& [placeholder, rename] : reservedFor_) {
+        journal_.entries[placeholder].oldName = journal_.entries[rename].oldName;
+        journal_.entries[placeholder].made = journal_.entries[rename].made;
+    }
+}
+
+// A "done", "linking" or "linked" line about the n-th rename line.
+bool JournalEntryGatherer::AddStep(RecordLine::Kind kind, std::uint64_t renameLine) {
+    if (renameLine >= renames_.size()) {
+        return false;
+    }
+    JournalEntry& rename = journal_.entries[renames_[renameLine]];
+    if (kind == RecordLine::Kind::Done) {
+        rename.made = RenameMade::Made;
+    } else if (kind == RecordLine::Kind::Linking) {
+        rename.linking = true;
+    } else if (!rename.linking) {
+        return false;  // linked without the intent to link
+    } else {
+        rename.linked = true;
+    }
+    return true;
+}
+
+bool JournalEntryGatherer::EnterFolder(std::size_t up, std::vector<std::string>& down) {
+    for (; up > 0; --up) {
+        if (folder_ == 0) {
+            return false;  // above the journal's directory
+        }
+        folder_ = journal_.folders[folder_].parent;
+    }
+    for (std::string& name : down) {
+        const auto known = children_.try_emplace(Where(folder_, name), journal_.folders.size());
+        if (known.second) {
+            journal_.folders.push_back({folder_, std::move(name)});
+        }
+        folder_ = known.first->second;
+    }
+    return true;
+}
+
+void JournalEntryGatherer::AddRename(JournalEntry entry) {
+    entry.folder = folder_;
+    renames_.push_back(journal_.entries.size());
+    if (tiesByOrder_) {
+        untied_[Where(entry)].push_back(journal_.entries.size());
+    }
+    journal_.entries.push_back(std::move(entry));
+}
+
+// A reservation that names its rename must name one of the folder at hand, to that very name.
+// One that names none reserved for the renames to its name in their order: the first such
+// rename not yet tied to a reservation.
+bool JournalEntryGatherer::TieReservation(RecordLine& line, Reservation& reservation) const {
+    reservation.entry = std::move(line.entry);
+    reservation.entry.folder = folder_;
+    if (!line.renameLine) {
+        return true;
+    }
+    if (*line.renameLine >= renames_.size()) {
+        return false;
+    }
+    reservation.rename = renames_[*line.renameLine];
+    return NamesItsRename(reservation);
+}
+
+bool JournalEntryGatherer::NamesItsRename(const Reservation& reservation) const {
+    const JournalEntry& rename = journal_.entries[*reservation.rename];
+    return rename.folder == reservation.entry.folder && rename.newName == reservation.entry.newName;
+}
+
+bool JournalEntryGatherer::Announce(RecordLine& line) {
+    Reservation reservation;
+    if (!TieReservation(line, reservation)) {
+        return false;
+    }
+    announced_ = std::move(reservation);
+    return true;
+}
+
+bool JournalEntryGatherer::PlaceholderCreated(RecordLine& line) {
+    Reservation reservation;
+    if (!TieReservation(line, reservation)) {
+        return false;
+    }
+    // The placeholder a "reserving" line announced, now with its identity.
+    const bool wasAnnounced = announced_ && announced_->rename == reservation.rename &&
+                              announced_->entry.folder == reservation.entry.folder &&
+                              announced_->entry.newName == reservation.entry.newName;
+    if (wasAnnounced) {
+        announced_.reset();
+    }
+    GiveUpAnnouncement();
+    AddPlaceholder(std::move(reservation));
+    return true;
+}
+
+// Anything but its placeholder after an announcement: the name was taken, and the announcement
+// given up with the rename it was for.
+void JournalEntryGatherer::GiveUpAnnouncement() {
+    if (!announced_) {
+        return;
+    }
+    if (!announced_->rename) {
+        const auto untied = untied_.find(Where(announced_->entry));
+        if (untied != untied_.end() && !untied->second.empty()) {
+            untied->second.erase(untied->second.begin());
+        }
+    }
+    announced_.reset();
+}
+
+// A link to a name an earlier rename of the run had already made, or linked, was refused:
+// whatever bears that name is the earlier rename's file, never a second name of this one.
+void JournalEntryGatherer::ForgetLinksToTakenNames() {
+    std::unordered_set<std::string> taken;
+    for (JournalEntry& entry : journal_.entries) {
+        if (entry.record != JournalRecord::Rename) {
+            continue;
+        }
+        std::string where = Where(entry);
+        if (entry.linking && !entry.linked && taken.count(where) != 0) {
+            entry.linking = false;
+        }
+        if (entry.made == RenameMade::Made || entry.linked) {
+            taken.insert(std::move(where));
+        }
+    }
+}
+
+// Whether a rename before the reservation's was made to its name: the name was taken then, and
+// no placeholder of this reservation can bear it.
+bool JournalEntryGatherer::TakenByAnEarlierRename(const Reservation& reservation) const {
+    return std::any_of(
+        journal_.entries.begin(), journal_.entries.end(), [&](const JournalEntry& entry) {
+            return entry.record == JournalRecord::Rename && entry.made == RenameMade::Made &&
+                   entry.folder == reservation.entry.folder &&
+                   entry.newName == reservation.entry.newName;
+        });
+}
+
+void JournalEntryGatherer::AddPlaceholder(Reservation reservation) {
+    if (!reservation.rename) {
+        const auto untied = untied_.find(Where(reservation.entry));
+        if (untied != untied_.end() && !untied->second.empty()) {
+            reservation.rename = untied->second.front();
+            untied->second.erase(untied->second.begin());
+        }
+    }
+    if (reservation.rename) {
+        journal_.entries[*reservation.rename].reserved = true;
+        reservedFor_.emplace_back(journal_.entries.size(), *reservation.rename);
+    }
+    journal_.entries.push_back(std::move(reservation.entry));
+}
+
+}  // namespace kestrava

@@ -1,0 +1,90 @@
+// Writes a run's journal as it goes, in the format journal.h describes (its latest version):
+// each batch of renames on disk before the first of them, and each fallback's step before it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/no_replace_rename.h"
+#include "run/run_observer.h"
+
+namespace kestrava {
+
+class JournalWriter final : public FallbackLog {
+public:
+    JournalWriter() = default;
+    ~JournalWriter() override;
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // Creates the file at `path` through `fs` (never replacing an existing one), records
+    // `directory` and flushes the file and the directory that holds it to disk. Returns 0 or
+    // errno. Every later write goes through `fs` too, which must outlive those writes.
+    int Create(FileSystem& fs, const std::string& path, const std::string& directory);
+
+    // Records each planned rename with the identity of the entry it applies to (none for an
+    // entry that is gone), then flushes the file to disk. Returns 0 or errno. Once a write has
+    // failed, every later one fails with the same errno: the file may end in a line cut short,
+    // and a line appended after it would leave a damaged line in the middle, which makes the
+    // whole journal unreadable.
+    int Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan);
+
+    // The folder, relative to the journal's directory, whose plan the next Append records;
+    // written with that plan.
+    void EnterFolder(std::string_view path);
+
+    // The rename at `planned` in the last Append's plan is asked for next: what the fallbacks
+    // record until the next call is about it.
+    void Renaming(std::size_t planned);
+    // Notes that the rename at `planned` in the last Append's plan was made; written with the
+    // next line that is written.
+    void Renamed(std::size_t planned);
+
+    // The last resort's intent to reserve `name`, and the placeholder it then made, for the
+    // rename at hand: each flushed to disk before the name is taken and before anything is
+    // renamed onto it. The link fallback's intent, and its link once made, each written before
+    // the next step. Fail as Append does.
+    int Reserving(std::string_view name) override;
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override;
+    int Linking(std::string_view name) override;
+    int Linked(std::string_view name) override;
+
+    // Records that the run ended, so that a rename without its "done" line is known not made.
+    int Finish();
+
+    // The journal file's own device and inode, once created: a run in the directory that holds
+    // it must not rename it.
+    const FileIdentity& identity() const { return identity_; }
+
+private:
+    // Writes the "done" lines held back, then `lines` (each ending in '\n'), each with its
+    // checksum, and flushes them to disk where `flush` says so.
+    int Write(std::string_view lines, bool flush = true);
+    // Appends `lines` (each ending in '\n') to `out`, each with its checksum as the next line.
+    void AppendLines(std::string& out, std::string_view lines);
+    // Writes lines that carry their checksums already, and flushes them where `flush` says so.
+    int WriteChecked(std::string_view checked, bool flush = true);
+    // The rename line of the rename at hand, for a line about it ("reserving 12 ").
+    std::string AboutRenameAtHand(std::string_view tag) const;
+    // A "linking" or "linked" line about the rename at hand, written without a flush.
+    int WriteLinkStep(std::string_view tag);
+
+    FileSystem* fs_ = nullptr;  // where the journal is written
+    int fd_ = -1;
+    int appendError_ = 0;
+    std::uint64_t volume_ = 0;
+    FileIdentity identity_;
+    std::uint64_t lines_ = 0;             // lines written so far, the header included
+    std::uint64_t renameLines_ = 0;       // rename lines written so far
+    std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
+    std::uint64_t renaming_ = 0;          // the rename line of the rename at hand
+    std::string done_;                    // "done" lines not yet written
+    std::string folder_;                  // the folder of the next plan
+    std::string written_;                 // the folder the journal's last lines are about
+};
+
+}  // namespace kestrava

@@ -1,0 +1,282 @@
+#include "journal/undo.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "naming/case_folding.h"
+#include "platform/folder_stack.h"
+#include "platform/no_replace_rename.h"
+
+namespace kestrava {
+namespace {
+
+// Both the journal and the disk know the volume, and they differ: whatever bears the names now is
+// not what the run renamed, however alike.
+bool OnAnotherVolume(const JournalEntry& entry, std::uint64_t volume) {
+    return entry.stamped && entry.volume != 0 && volume != 0 && entry.volume != volume;
+}
+
+// Whether another inode number surely means another file: the entry is on the device and the
+// volume the run saw, which keeps its inode numbers. An old journal knows nothing better than
+// the device. Remounts (another device number) and FUSE file systems (no volume identity: one
+// volume cannot be told from another, and some number their inodes afresh) are where it cannot.
+bool InodesCanBeTrusted(const FileIdentity& found, const JournalEntry& entry,
+                        std::uint64_t volume) {
+    return found.device == entry.identity.device &&
+           (!entry.stamped || (entry.volume != 0 && entry.volume == volume));
+}
+
+bool SameDeviceAndInode(const FileIdentity& found, const JournalEntry& entry,
+                        std::uint64_t volume) {
+    // A zero inode: the entry could not be read when the journal was written; nothing matches.
+    return entry.identity.inode != 0 && InodesCanBeTrusted(found, entry, volume) &&
+           found.inode == entry.identity.inode;
+}
+
+// Where inode numbers cannot be trusted: the size and the modification time to the nanosecond
+// agree.
+bool SameSizeAndTime(const FileIdentity& found, const JournalEntry& entry, std::uint64_t volume) {
+    const FileIdentity& recorded = entry.identity;
+    // Only a placeholder's line records its kind.
+    const bool sameKind =
+        entry.record == JournalRecord::Rename || found.is_directory == recorded.is_directory;
+    return entry.stamped && recorded.inode != 0 && !InodesCanBeTrusted(found, entry, volume) &&
+           sameKind && found.size == recorded.size && found.modified_ns == recorded.modified_ns;
+}
+
+UndoMatch Matching(const FileIdentity& found, const JournalEntry& entry, std::uint64_t volume) {
+    if (SameDeviceAndInode(found, entry, volume)) {
+        return UndoMatch::SameDeviceAndInode;
+    }
+    return SameSizeAndTime(found, entry, volume) ? UndoMatch::SameSizeAndTime : UndoMatch::None;
+}
+
+class Undoer {
+public:
+    Undoer(FileSystem& fs, const Journal& journal)
+        : fs_(fs), announcementsSawFreeNames_(journal.version >= 5) {}
+
+    // From now on the entries are in the folder open as `handle`, on `volume`.
+    void In(int handle, std::uint64_t volume) {
+        handle_ = handle;
+        volume_ = volume;
+    }
+
+    // Returns false when there was nothing to report: the run did not make this rename.
+    bool Rename(const JournalEntry& entry, UndoResult& result) {
+        if (entry.made == RenameMade::NotMade) {
+            return false;
+        }
+        result = RenameMadeBack(entry);
+        return true;
+    }
+
+    // Returns false when there was nothing to report.
+    bool RemovePlaceholder(const JournalEntry& entry, UndoResult& result) {
+        // Renamed over, or on another volume: no placeholder of the run's is there.
+        if (entry.made == RenameMade::Made || entry.oldName.empty() ||
+            OnAnotherVolume(entry, volume_)) {
+            return false;
+        }
+        FileIdentity found;
+        if (fs_.Stat(handle_, entry.newName.c_str(), found) != 0 ||
+            (entry.stamped && found.is_directory != entry.identity.is_directory) ||
+            (!found.is_directory && found.size != 0)) {
+            return false;
+        }
+        // Once the old name is gone, the entry under the new name is the renamed one (a FUSE
+        // file system may give it the placeholder's time and number); while the old name is
+        // there, the rename over the placeholder never happened.
+        FileIdentity atOld;
+        if (fs_.Stat(handle_, entry.oldName.c_str(), atOld) != 0) {
+            return false;
+        }
+        // Only announced: the run was cut short before it recorded the placeholder. From version
+        // 5 on, a name is announced only once seen free, so the empty entry there is the run's;
+        // before, the name may have been taken by another program's.
+        if (entry.announcedLast && !announcementsSawFreeNames_) {
+            result = Result(entry, UndoOutcome::PlaceholderNotRemoved, UndoReason::CannotTell, 0);
+            return true;
+        }
+        const UndoMatch match =
+            entry.announcedLast ? UndoMatch::None : Matching(found, entry, volume_);
+        if (!entry.announcedLast && match == UndoMatch::None) {
+            return false;
+        }
+        const char* name = entry.newName.c_str();
+        const int error =
+            found.is_directory ? fs_.RemoveDirectory(handle_, name) : fs_.Unlink(handle_, name);
+        if (error == ENOENT || error == ENOTEMPTY) {
+            return false;  // gone meanwhile, or no longer empty: not ours to remove
+        }
+        result = Result(
+            entry,
+            error == 0 ? UndoOutcome::PlaceholderRemoved : UndoOutcome::PlaceholderNotRemoved,
+            error == 0 ? UndoReason::None : UndoReason::SystemError, error, match);
+        return true;
+    }
+
+private:
+    static UndoResult Result(const JournalEntry& entry, UndoOutcome outcome, UndoReason reason,
+                             int error, UndoMatch match = UndoMatch::None) {
+        return {&entry, outcome, reason, error, match};
+    }
+
+    UndoResult RenameMadeBack(const JournalEntry& entry) {
+        if (OnAnotherVolume(entry, volume_)) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::AnotherVolume, 0);
+        }
+        FileIdentity atNew;
+        const int newError = fs_.Stat(handle_, entry.newName.c_str(), atNew);
+        if (newError != 0 && newError != ENOENT) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, newError);
+        }
+        FileIdentity atOld;
+        const int oldError = fs_.Stat(handle_, entry.oldName.c_str(), atOld);
+        const bool newTaken = newError == 0;
+        const bool oldTaken = oldError == 0;
+        const UndoMatch newMatch = newTaken ? Matching(atNew, entry, volume_) : UndoMatch::None;
+        const UndoMatch oldMatch = oldTaken ? Matching(atOld, entry, volume_) : UndoMatch::None;
+
+        if (newMatch != UndoMatch::None && oldTaken && BothNamesOfOneFile(entry, atNew, atOld)) {
+            return RemoveSecondName(entry);
+        }
+        if (entry.linking && newTaken && oldTaken && CanBeTwoLinks(entry, atNew, atOld)) {
+            // Where each name has a number of its own (sshfs), the journal tells that the run
+            // made the new name a second one and was cut short before the old went.
+            if (entry.linked && AlikeBySizeAndTime(atNew, atOld)) {
+                return RemoveSecondName(entry);
+            }
+            if (!entry.linked && newMatch != UndoMatch::None &&
+                !InodesCanBeTrusted(atNew, entry, volume_)) {
+                return Result(entry, UndoOutcome::NotRestored, UndoReason::PerhapsBothNames, 0);
+            }
+        }
+        if (newMatch == UndoMatch::SameDeviceAndInode) {
+            return RenameBack(entry, newMatch);
+        }
+        // The old name first: a rename the run was refused leaves the file there, and another
+        // file of the same size and time may bear the new name.
+        if (oldMatch != UndoMatch::None) {
+            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0, oldMatch);
+        }
+        if (newMatch != UndoMatch::None) {
+            return RenameBack(entry, newMatch);
+        }
+        // The run made the new name its own with a placeholder, and the old name is gone: the
+        // rename over the placeholder happened, whatever time or number the file bears now.
+        if (newTaken && !oldTaken && entry.reserved) {
+            return RenameBack(entry, UndoMatch::ReservedName);
+        }
+        if (newTaken) {
+            return Result(entry, UndoOutcome::NotRestored,
+                          InodesCanBeTrusted(atNew, entry, volume_) ? UndoReason::NewNameTaken
+                                                                    : UndoReason::CannotTell,
+                          0);
+        }
+        if (oldTaken && !InodesCanBeTrusted(atOld, entry, volume_)) {
+            return Result(entry, UndoOutcome::AlreadyInPlace, UndoReason::None, 0,
+                          UndoMatch::OldNameOnly);
+        }
+        return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
+    }
+
+    // Two names of one file: a link made and the old name not yet removed. Names that differ only
+    // in letter case may be one name in a directory that ignores case, never two links.
+    static bool BothNamesOfOneFile(const JournalEntry& entry, const FileIdentity& atNew,
+                                   const FileIdentity& atOld) {
+        return atNew == atOld && CanBeTwoLinks(entry, atNew, atOld);
+    }
+    // Two files (never folders, which have no links) under names that cannot be one name.
+    static bool CanBeTwoLinks(const JournalEntry& entry, const FileIdentity& atNew,
+                              const FileIdentity& atOld) {
+        return !atNew.is_directory && !atOld.is_directory &&
+               FoldedCase(entry.oldName) != FoldedCase(entry.newName);
+    }
+    static bool AlikeBySizeAndTime(const FileIdentity& a, const FileIdentity& b) {
+        return a.size == b.size && a.modified_ns == b.modified_ns;
+    }
+
+    UndoResult RemoveSecondName(const JournalEntry& entry) {
+        const int error = fs_.Unlink(handle_, entry.newName.c_str());
+        if (error != 0) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, error);
+        }
+        return Result(entry, UndoOutcome::Restored, UndoReason::None, 0, UndoMatch::SecondName);
+    }
+
+    UndoResult RenameBack(const JournalEntry& entry, UndoMatch match) {
+        const int error =
+            RenameWithoutReplacing(fs_, handle_, entry.newName.c_str(), entry.oldName.c_str());
+        if (error == 0) {
+            return Result(entry, UndoOutcome::Restored, UndoReason::None, 0, match);
+        }
+        if (error == EEXIST) {
+            return Result(entry, UndoOutcome::NotRestored, UndoReason::OldNameTaken, 0, match);
+        }
+        return Result(entry, UndoOutcome::NotRestored, UndoReason::SystemError, error, match);
+    }
+
+    FileSystem& fs_;
+    bool announcementsSawFreeNames_;
+    int handle_ = -1;
+    std::uint64_t volume_ = 0;
+};
+
+std::uint64_t VolumeOf(FileSystem& fs, int handle) {
+    std::uint64_t volume = 0;
+    return fs.VolumeIdentity(handle, volume) == 0 ? volume : 0;
+}
+
+}  // namespace
+
+UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
+    UndoReport report;
+    report.journal = &journal;
+    FolderStack folders(fs);
+    if (const int error = folders.OpenRoot(journal.directory); error != 0) {
+        report.directoryError = error;
+        return report;
+    }
+    std::uint64_t volume = VolumeOf(fs, folders.handle());
+    report.volumeUnknown =
+        volume == 0 ||
+        std::any_of(journal.entries.begin(), journal.entries.end(),
+                    [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
+    Undoer undoer(fs, journal);
+    undoer.In(folders.handle(), volume);
+    std::size_t folder = 0;
+    int folderError = 0;  // why the folder of the entries at hand cannot be reached
+    report.results.reserve(journal.entries.size());
+    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+        // A tree's folders, deepest renames last in the journal, so first here.
+        if (entry->folder != folder) {
+            folder = entry->folder;
+            folderError = folders.MoveTo(journal.PathOf(folder));
+            if (folderError == 0) {
+                volume = VolumeOf(fs, folders.handle());
+                undoer.In(folders.handle(), volume);
+            }
+        }
+        UndoResult result{};
+        bool news = false;
+        if (folderError != 0) {
+            // Its placeholders cannot be there to remove either.
+            news = entry->record == JournalRecord::Rename && entry->made != RenameMade::NotMade;
+            result = {&*entry, UndoOutcome::NotRestored, UndoReason::SystemError, folderError,
+                      UndoMatch::None};
+        } else {
+            news = entry->record == JournalRecord::Placeholder
+                       ? undoer.RemovePlaceholder(*entry, result)
+                       : undoer.Rename(*entry, result);
+        }
+        if (!news) {
+            continue;
+        }
+        report.results.push_back(result);
+        ++report.totals[static_cast<std::size_t>(result.outcome)];
+    }
+    return report;
+}
+
+}  // namespace kestrava

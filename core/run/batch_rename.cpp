@@ -1,0 +1,402 @@
+#include "run/batch_rename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/directory_search.h"
+#include "platform/file_types.h"
+#include "platform/no_replace_rename.h"
+#include "run/rename_plan.h"
+#include "run/tag_reading.h"
+
+namespace kestrava {
+namespace {
+
+// The progress bar as the run sees it: the position never leaves 0..maximum.
+class Progress {
+public:
+    explicit Progress(RunObserver& observer) : observer_(observer) { observer_.SetPosition(0); }
+    void SetMaximum(std::size_t maximum) {
+        maximum_ = maximum;
+        position_ = std::min(position_, maximum_);
+        observer_.SetMaximum(maximum_);
+    }
+    void Advance() {
+        position_ = std::min(position_ + 1, maximum_);
+        observer_.SetPosition(position_);
+    }
+
+private:
+    RunObserver& observer_;
+    std::size_t maximum_ = 0;
+    std::size_t position_ = 0;
+};
+
+// The entries this run has met that a later mask may meet again: however many masks accept an
+// entry, it is met once. An entry is known by its identity; where that could not be read, by the
+// name it was left under. Only entries whose name a later mask accepts are remembered, so that
+// masks that cannot overlap (the audio types) cost nothing.
+class MetEntries {
+public:
+    bool empty() const { return names_.empty(); }
+
+    // `identity` is null when the entry could not be read.
+    void Add(std::string name, const FileIdentity* identity) {
+        names_[std::move(name)] = identity != nullptr;
+        if (identity != nullptr) {
+            identities_.insert(Key(*identity));
+        }
+    }
+
+    // Whether the entry now named `name` (with `identity`, null when unreadable) was met: the
+    // same file, or the same name where either identity is unknown. Another file that took a
+    // met entry's name is not met.
+    bool Contains(const std::string& name, const FileIdentity* identity) const {
+        if (identity != nullptr && identities_.count(Key(*identity)) != 0) {
+            return true;
+        }
+        const auto known = names_.find(name);
+        return known != names_.end() && (identity == nullptr || !known->second);
+    }
+
+private:
+    using DeviceAndInode = std::pair<dev_t, ino_t>;
+    struct Hash {
+        std::size_t operator()(const DeviceAndInode& key) const {
+            return std::hash<ino_t>()(key.second) ^ (std::hash<dev_t>()(key.first) << 1);
+        }
+    };
+    static DeviceAndInode Key(const FileIdentity& identity) {
+        return {identity.device, identity.inode};
+    }
+
+    std::unordered_map<std::string, bool> names_;  // whether the identity is known
+    std::unordered_set<DeviceAndInode, Hash> identities_;
+};
+
+// The last resort's placeholders are the run's own entries: each is noted as met, so that one a
+// failed rename could not remove again is never taken for an entry by a later mask. Every step
+// of the fallbacks is then recorded where the observer wants it (the journal).
+class RunPlaceholders final : public FallbackLog {
+public:
+    RunPlaceholders(MetEntries& met, FallbackLog* log) : met_(met), log_(log) {}
+    int Reserving(std::string_view name) override {
+        return log_ != nullptr ? log_->Reserving(name) : 0;
+    }
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        met_.Add(std::string(name), placeholder.inode != 0 ? &placeholder : nullptr);
+        return log_ != nullptr ? log_->Reserved(name, placeholder) : 0;
+    }
+    int Linking(std::string_view name) override {
+        return log_ != nullptr ? log_->Linking(name) : 0;
+    }
+    int Linked(std::string_view name) override { return log_ != nullptr ? log_->Linked(name) : 0; }
+
+private:
+    MetEntries& met_;
+    FallbackLog* log_;
+};
+
+// One mask's turn in the run: its entries read, planned, and the plan carried out.
+struct MaskRun {
+    FileSystem& fs;
+    int handle;
+    const NamingChoices& naming;
+    const LeftAlone& leftAlone;
+    const TagSource* tags;
+    RunObserver& observer;
+    Progress& progress;
+    RunReport& report;
+    MetEntries& met;
+    RunPlaceholders& placeholders;
+    std::vector<Mask> laterMasks;  // the masks after the current one
+    // The folder's names as this run has left them: its one listing, and once an earlier mask
+    // renamed anything, `renamedListing` with those renames made.
+    const NameList* listing;
+    NameList renamedListing;
+
+    void Run(std::string_view mask) {
+        NameList entries = Accepted(mask);
+        if (!met.empty()) {
+            DropEntriesMetBefore(entries);
+        }
+        entries.SortByBytes();
+        // A mask the run does not get to is only listed: no tags read, no progress shown.
+        const bool stoppedBefore = report.stopped();
+        std::vector<EntryTags> tagsRead;
+        if (tags != nullptr && !stoppedBefore) {
+            tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, naming));
+        }
+        FolderPlan plan = PlanFolder(std::move(entries), naming, leftAlone, tagsRead);
+        if (!stoppedBefore) {
+            progress.SetMaximum(plan.names.size());
+        }
+        if (plan.names.empty()) {
+            return;
+        }
+        std::vector<RunReport::Result> results;
+        if (stoppedBefore || Stopped()) {
+            results.assign(plan.names.size(), {Outcome::NotReached, Reason::None, 0});
+        } else {
+            results = CarryOut(plan);
+        }
+        if (!laterMasks.empty()) {
+            FollowRenames(plan, results);
+        }
+        Report(std::move(plan), std::move(results));
+    }
+
+    // The names of the listing, as it now stands, that `mask` accepts.
+    NameList Accepted(std::string_view mask) const {
+        NameList entries;
+        const Mask accepted(mask);
+        if (accepted.empty()) {
+            return entries;
+        }
+        for (std::size_t i = 0; i < listing->size(); ++i) {
+            if (accepted.Accepts((*listing)[i])) {
+                entries.Add((*listing)[i]);
+            }
+        }
+        return entries;
+    }
+
+    // Makes the listing bear the new names of the entries this mask renamed, for the masks after
+    // it: the folder is never read again, since some file systems (smbnetfs over FUSE) then give
+    // nothing.
+    void FollowRenames(const FolderPlan& plan, const std::vector<RunReport::Result>& results) {
+        std::unordered_map<std::string_view, std::string_view> renamed;
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            if (results[i].outcome == Outcome::Renamed) {
+                renamed.emplace(plan.names[i], plan.newNames[i]);
+            }
+        }
+        if (renamed.empty()) {
+            return;
+        }
+        NameList next;
+        next.Reserve(listing->size(), listing->byteCount());
+        for (std::size_t i = 0; i < listing->size(); ++i) {
+            const auto found = renamed.find((*listing)[i]);
+            next.Add(found == renamed.end() ? (*listing)[i] : found->second);
+        }
+        renamedListing = std::move(next);
+        listing = &renamedListing;
+    }
+
+    // Asks for each planned rename in turn, the plan first told to the observer (the journal).
+    std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
+        const std::vector<PlannedRename> renames = plan.Renames();
+        const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
+        std::vector<RunReport::Result> results;
+        results.reserve(plan.names.size());
+        std::size_t planned = 0;  // the position in `renames` of the next rename
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            const bool inPlan = plan.entries[i].decision == Decision::Rename;
+            planned += inPlan ? 1 : 0;
+            // The first entry's question was asked before the plan.
+            if (i > 0 && Stopped()) {
+                results.push_back({Outcome::NotReached, Reason::None, 0});
+                continue;
+            }
+            progress.Advance();
+            if (inPlan) {
+                observer.Renaming(planned - 1);
+            }
+            results.push_back(CarryOutOne(plan, i, cancelled));
+            if (inPlan && results.back().outcome == Outcome::Renamed) {
+                observer.Renamed(planned - 1);
+            }
+        }
+        return results;
+    }
+
+    RunReport::Result CarryOutOne(const FolderPlan& plan, std::size_t i, int cancelled) {
+        const PlannedEntry& planned = plan.entries[i];
+        switch (planned.decision) {
+            case Decision::AlreadyClean:
+                return {Outcome::AlreadyClean, Reason::None, 0};
+            case Decision::Refused:
+                return {Outcome::NotRenamed, planned.reason, 0};
+            case Decision::LeftOut:
+                return {Outcome::LeftOut, planned.reason, 0};
+            case Decision::Rename:
+                break;
+        }
+        if (cancelled != 0) {
+            return {Outcome::NotRenamed, Reason::SystemError, cancelled};
+        }
+        const int error = RenameWithoutReplacing(fs, handle, plan.names.c_str(i),
+                                                 plan.newNames.c_str(i), &placeholders);
+        if (error == 0 && fs.RenameUncertain(handle, plan.newNames.c_str(i))) {
+            return {Outcome::MayBeRefused, Reason::FolderRenamesMayBeRefused, 0};
+        }
+        if (error == 0) {
+            return {Outcome::Renamed, Reason::None, 0};
+        }
+        if (error == EEXIST) {
+            return {Outcome::NotRenamed, Reason::TargetExists, 0};
+        }
+        return {Outcome::NotRenamed, Reason::SystemError, error};
+    }
+
+    // Asks the observer until it answers yes once; from then on the run is stopped.
+    bool Stopped() {
+        if (!report.stopped() && observer.StopRequested()) {
+            report.SetStopped();
+        }
+        return report.stopped();
+    }
+
+    // Leaves out the entries an earlier mask already met.
+    void DropEntriesMetBefore(NameList& entries) {
+        NameList fresh;
+        FileIdentity identity;
+        std::string name;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool read = fs.Stat(handle, entries.c_str(i), identity) == 0;
+            name.assign(entries[i]);
+            if (!met.Contains(name, read ? &identity : nullptr)) {
+                fresh.Add(entries[i]);
+            }
+        }
+        entries = std::move(fresh);
+    }
+
+    void Report(FolderPlan plan, std::vector<RunReport::Result> results) {
+        RememberForLaterMasks(plan, results);
+        report.AddAll(std::move(plan.names), std::move(plan.newNames), std::move(results),
+                      std::move(plan.keptBy), std::move(plan.album));
+    }
+
+    // Remembers each entry whose name after this mask (the new one if renamed) a later mask
+    // accepts.
+    void RememberForLaterMasks(const FolderPlan& plan,
+                               const std::vector<RunReport::Result>& results) {
+        if (laterMasks.empty()) {
+            return;
+        }
+        FileIdentity identity;
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            // A rename that may be refused was made all the same (in a preview's copy).
+            const bool renamed = results[i].outcome == Outcome::Renamed ||
+                                 results[i].outcome == Outcome::MayBeRefused;
+            const NameList& names = renamed ? plan.newNames : plan.names;
+            const std::string_view name = names[i];
+            const bool later = std::any_of(laterMasks.begin(), laterMasks.end(),
+                                           [&](const Mask& mask) { return mask.Accepts(name); });
+            if (later) {
+                const bool read = fs.Stat(handle, names.c_str(i), identity) == 0;
+                met.Add(std::string(name), read ? &identity : nullptr);
+            }
+        }
+    }
+};
+
+// The name of the run's journal in the directory, or empty when it is none of its entries:
+// looked for once, under its own name, and known by its identity.
+std::string OwnJournalName(FileSystem& fs, int handle, RunObserver& observer) {
+    std::string name;
+    FileIdentity journal;
+    FileIdentity found;
+    if (!observer.OwnJournal(name, journal) || name.empty() ||
+        fs.Stat(handle, name.c_str(), found) != 0 || found.device != journal.device ||
+        found.inode != journal.inode) {
+        return {};
+    }
+    return name;
+}
+
+}  // namespace
+
+RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_view> masks,
+                       const RunChoices& choices, RunObserver& observer) {
+    std::vector<Mask> accepted;
+    for (const std::string_view mask : masks) {
+        if (!mask.empty()) {
+            accepted.emplace_back(mask);
+        }
+    }
+    // Only the names some mask accepts are held.
+    NameList listing;
+    const int error = fs.ListEntries(handle, [&](std::string_view name) {
+        if (!IsDotOrDotDot(name) &&
+            std::any_of(accepted.begin(), accepted.end(),
+                        [&](const Mask& mask) { return mask.Accepts(name); })) {
+            listing.Add(name);
+        }
+    });
+    if (error != 0) {
+        // Renaming from a partial list would silently leave entries out.
+        Progress progress(observer);
+        progress.SetMaximum(0);
+        RunReport report;
+        report.SetDirectoryError(error);
+        return report;
+    }
+    return RenameListedFolder(fs, handle, listing, masks, choices, observer);
+}
+
+RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
+                             std::span<const std::string_view> masks, const RunChoices& choices,
+                             RunObserver& observer) {
+    RunReport report;
+    Progress progress(observer);
+    const std::string ownJournal = OwnJournalName(fs, handle, observer);
+    const LeftAlone leftAlone(choices.leftOut, ownJournal);
+    MetEntries met;
+    RunPlaceholders placeholders(met, observer.Fallbacks());
+    MaskRun run{.fs = fs,
+                .handle = handle,
+                .naming = choices.naming,
+                .leftAlone = leftAlone,
+                .tags = choices.tags,
+                .observer = observer,
+                .progress = progress,
+                .report = report,
+                .met = met,
+                .placeholders = placeholders,
+                .laterMasks = {},
+                .listing = &listing,
+                .renamedListing = {}};
+    for (std::size_t m = 0; m < masks.size(); ++m) {
+        if (masks[m].empty()) {
+            continue;
+        }
+        run.laterMasks.clear();
+        for (const std::string_view later : masks.subspan(m + 1)) {
+            if (!later.empty()) {
+                run.laterMasks.emplace_back(later);
+            }
+        }
+        run.Run(masks[m]);
+    }
+    return report;
+}
+
+RunReport RenameBatch(FileSystem& fs, const std::string& directoryPath,
+                      std::span<const std::string_view> masks, const RunChoices& choices,
+                      RunObserver& observer) {
+    int handle = -1;
+    if (const int error = fs.OpenDirectory(directoryPath, handle); error != 0) {
+        Progress progress(observer);
+        RunReport report;
+        report.SetDirectoryError(error);
+        return report;
+    }
+    // Closed on every way out, also when a list cannot grow (std::bad_alloc).
+    struct Closer {
+        FileSystem& fs;
+        int handle;
+        ~Closer() { fs.CloseDirectory(handle); }
+    } closer{fs, handle};
+    RunReport report = RenameFolder(fs, handle, masks, choices, observer);
+    observer.RunEnded();
+    return report;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,185 @@
+#include "run/rename_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "naming/name_cleaning.h"
+#include "naming/tag_aware_cleaning.h"
+#include "platform/directory_search.h"
+
+namespace kestrava {
+namespace {
+
+bool StartsWithDot(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
+
+// Why `newName` cannot replace `name`, or Reason::None.
+Reason RefusalOf(std::string_view name, std::string_view newName) {
+    if (newName.empty() || IsDotOrDotDot(newName)) {
+        return Reason::UnusableName;
+    }
+    // A leading dot hides an entry here; cleaning must not hide what was visible.
+    if (StartsWithDot(newName) && !StartsWithDot(name)) {
+        return Reason::WouldBeHidden;
+    }
+    return Reason::None;
+}
+
+PlannedEntry Decide(std::string_view name, std::string_view newName, const LeftAlone& leftAlone) {
+    if (Reason why = Reason::None; leftAlone.Contains(name, why)) {
+        return {Decision::LeftOut, why};
+    }
+    if (name == newName) {
+        return {Decision::AlreadyClean, Reason::None};
+    }
+    if (const Reason refusal = RefusalOf(name, newName); refusal != Reason::None) {
+        return {Decision::Refused, refusal};
+    }
+    return {Decision::Rename, Reason::None};
+}
+
+// The names the default rule would strip a leading run from: the tags of those could keep it.
+std::vector<std::size_t> EntriesStartingWithStripChars(const NameList& names) {
+    std::vector<std::size_t> worth;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (StripChars.find(names[i].front()) != std::string_view::npos) {
+            worth.push_back(i);
+        }
+    }
+    return worth;
+}
+
+// The new names, digits kept where an entry's tags name them.
+std::vector<KeptBy> NameKeepingTags(const NameList& names, std::span<const EntryTags> tags,
+                                    const NamingChoices& naming, NameList& newNames) {
+    const std::vector<std::size_t> worth = EntriesStartingWithStripChars(names);
+    std::vector<KeptBy> keptBy(names.size(), KeptBy::None);
+    std::string newName;
+    std::size_t next = 0;  // the first of `worth` not yet named
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (next < worth.size() && worth[next] == i && next < tags.size()) {
+            keptBy[i] = CleanFileNameKeepingTags(names[i], tags[next++], naming, newName);
+        } else {
+            CleanFileName(names[i], naming, newName);
+        }
+        newNames.Add(newName);
+    }
+    return keptBy;
+}
+
+std::vector<std::string_view> ViewsOf(const NameList& names) {
+    std::vector<std::string_view> views;
+    views.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        views.push_back(names[i]);
+    }
+    return views;
+}
+
+// The album numbering of `names`; `tags`, when not empty, are those read for the entries a
+// first numbering without them was in doubt about, in their order.
+AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
+                            std::span<const EntryTags> tags) {
+    const std::vector<std::string_view> views = ViewsOf(names);
+    AlbumNumbering numbering = NumberAlbum(views, naming);
+    if (tags.empty()) {
+        return numbering;
+    }
+    std::vector<std::optional<AlbumTags>> albumTags(names.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < names.size() && next < tags.size(); ++i) {
+        if (numbering.entries[i].inDoubt) {
+            const EntryTags& read = tags[next++];
+            albumTags[i] =
+                AlbumTags{.trackNumber = read.trackNumber != 0 ? std::optional(read.trackNumber)
+                                                               : std::nullopt,
+                          .text = read};
+        }
+    }
+    return NumberAlbum(views, naming, albumTags);
+}
+
+// Each entry's new name: the rule that takes the track number away (the album numbering, the
+// tag-aware rule or the text's rule), then each step every new name goes through. The one place
+// where the naming steps compose.
+void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const EntryTags> tags) {
+    if (naming.album) {
+        AlbumNumbering numbering = NumberFolder(plan.names, naming, tags);
+        plan.newNames = std::move(numbering.newNames);
+        plan.album = std::move(numbering.entries);
+    } else if (naming.useTags && !tags.empty()) {
+        plan.keptBy = NameKeepingTags(plan.names, tags, naming, plan.newNames);
+    } else {
+        std::string newName;
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            CleanFileName(plan.names[i], naming, newName);
+            plan.newNames.Add(newName);
+        }
+    }
+}
+
+}  // namespace
+
+LeftAlone::LeftAlone(const std::vector<std::string>& chosen, std::string_view ownJournal)
+    : chosen_(chosen.begin(), chosen.end()), ownJournal_(ownJournal) {
+    std::sort(chosen_.begin(), chosen_.end());
+}
+
+bool LeftAlone::Contains(std::string_view name, Reason& why) const {
+    if (!ownJournal_.empty() && name == ownJournal_) {
+        why = Reason::OwnJournal;
+        return true;
+    }
+    why = Reason::None;
+    return std::binary_search(chosen_.begin(), chosen_.end(), name);
+}
+
+bool ReadsTags(const NamingChoices& naming) {
+    return naming.useTags || naming.album;
+}
+
+std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingChoices& naming) {
+    if (!ReadsTags(naming)) {
+        return {};
+    }
+    if (!naming.album) {
+        return EntriesStartingWithStripChars(names);
+    }
+    std::vector<std::size_t> worth;
+    const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), naming);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (numbering.entries[i].inDoubt) {
+            worth.push_back(i);
+        }
+    }
+    return worth;
+}
+
+FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlone& leftAlone,
+                      std::span<const EntryTags> tags) {
+    FolderPlan plan;
+    plan.names = std::move(names);
+    NameEntries(plan, naming, tags);
+    plan.entries.reserve(plan.names.size());
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        plan.entries.push_back(Decide(plan.names[i], plan.newNames[i], leftAlone));
+    }
+    return plan;
+}
+
+std::vector<PlannedRename> FolderPlan::Renames() const {
+    const auto count = static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(),
+        [](const PlannedEntry& entry) { return entry.decision == Decision::Rename; }));
+    std::vector<PlannedRename> renames;
+    renames.reserve(count);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (entries[i].decision == Decision::Rename) {
+            renames.push_back({names[i], newNames[i]});
+        }
+    }
+    return renames;
+}
+
+}  // namespace kestrava
