@@ -132,6 +132,14 @@ void MemoryFileSystem::CopyListedDirectory(FileSystem& source, int handle,
     }
 }
 
+int MemoryFileSystem::Changeable(const char* name, Entries::const_iterator& entry) const {
+    if (refusal_ != 0) {
+        return refusal_;
+    }
+    entry = Lookup(name);
+    return entry == entries_.end() ? ENOENT : 0;
+}
+
 int MemoryFileSystem::OpenDirectory(const std::string&, int& handle) {
     handle = kHandle;
     return 0;
@@ -149,12 +157,9 @@ int MemoryFileSystem::ListEntries(int, const EntryVisitor& visit) {
 }
 
 int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
-    if (refusal_ != 0) {
-        return refusal_;
-    }
-    const auto source = Lookup(from);
-    if (source == entries_.end()) {
-        return ENOENT;
+    Entries::const_iterator source;
+    if (const int error = Changeable(from, source); error != 0) {
+        return error;
     }
     if (source->second.mount_root) {
         return EBUSY;
@@ -167,12 +172,9 @@ int MemoryFileSystem::RenameNoReplace(int, const char* from, const char* to) {
 }
 
 int MemoryFileSystem::Link(int, const char* from, const char* to) {
-    if (refusal_ != 0) {
-        return refusal_;
-    }
-    const auto source = Lookup(from);
-    if (source == entries_.end()) {
-        return ENOENT;
+    Entries::const_iterator source;
+    if (const int error = Changeable(from, source); error != 0) {
+        return error;
     }
     if (source->second.is_directory) {
         return EPERM;
@@ -185,12 +187,9 @@ int MemoryFileSystem::Link(int, const char* from, const char* to) {
 }
 
 int MemoryFileSystem::Unlink(int, const char* name) {
-    if (refusal_ != 0) {
-        return refusal_;
-    }
-    const auto entry = Lookup(name);
-    if (entry == entries_.end()) {
-        return ENOENT;
+    Entries::const_iterator entry;
+    if (const int error = Changeable(name, entry); error != 0) {
+        return error;
     }
     if (entry->second.is_directory) {
         return EISDIR;
@@ -200,12 +199,9 @@ int MemoryFileSystem::Unlink(int, const char* name) {
 }
 
 int MemoryFileSystem::RenameReplacing(int, const char* from, const char* to) {
-    if (refusal_ != 0) {
-        return refusal_;
-    }
-    const auto source = Lookup(from);
-    if (source == entries_.end()) {
-        return ENOENT;
+    Entries::const_iterator source;
+    if (const int error = Changeable(from, source); error != 0) {
+        return error;
     }
     if (source->second.mount_root) {
         return EBUSY;
@@ -235,12 +231,9 @@ int MemoryFileSystem::CreateExclusive(int, const char* name, bool directory) {
 }
 
 int MemoryFileSystem::RemoveDirectory(int, const char* name) {
-    if (refusal_ != 0) {
-        return refusal_;
-    }
-    const auto entry = Lookup(name);
-    if (entry == entries_.end()) {
-        return ENOENT;
+    Entries::const_iterator entry;
+    if (const int error = Changeable(name, entry); error != 0) {
+        return error;
     }
     if (!entry->second.is_directory) {
         return ENOTDIR;

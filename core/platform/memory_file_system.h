@@ -65,6 +65,8 @@ private:
 
     void AddEntry(std::string name, bool isDirectory);
     Entries::const_iterator Lookup(const std::string& name) const;
+    // The entry `name` refers to, for a change: 0, or the folder's refusal of changes, or ENOENT.
+    int Changeable(const char* name, Entries::const_iterator& entry) const;
     void Insert(const std::string& name, const FileIdentity& identity);
     void Erase(Entries::const_iterator entry);
     // Moves an entry to the name `to`, which is free or is the entry to be replaced.
