@@ -381,6 +381,22 @@ void FoldAsciiLetters(std::string& text) {
     });
 }
 
+// Steps 2 to 6 on what step 1 left of a name of `ownLength` bytes.
+void ComposeFinishAndFit(std::string& name, bool directory, std::size_t ownLength,
+                         PortableName& result) {
+    result.validUtf8 = IsValidUtf8(name);
+    if (result.validUtf8) {
+        Compose(name, result.changes);
+    }
+    Finish(name, directory, result.changes);
+    const std::size_t byteLimit =
+        result.validUtf8 ? std::max(kLongestName, ownLength) : kLongestName;
+    if (Shorten(name, directory, result.validUtf8, byteLimit)) {
+        result.changes.Add(PortableChange::Shortened);
+        Finish(name, directory, result.changes);
+    }
+}
+
 }  // namespace
 
 void MakePortable(std::string_view name, bool directory, PortableName& result) {
@@ -399,18 +415,10 @@ void MakePortable(std::string_view name, bool directory, PortableName& result) {
         out.assign(name);
     }
     // What step 1 left decides: removing a control character may join a split character.
-    if (content != Content::PlainAscii) {
-        result.validUtf8 = IsValidUtf8(out);
-        if (result.validUtf8) {
-            Compose(out, result.changes);
-        }
-    }
-    Finish(out, directory, result.changes);
-    const std::size_t byteLimit =
-        result.validUtf8 ? std::max(kLongestName, name.size()) : kLongestName;
-    if (Shorten(out, directory, result.validUtf8, byteLimit)) {
-        result.changes.Add(PortableChange::Shortened);
-        Finish(out, directory, result.changes);
+    ComposeFinishAndFit(out, directory, name.size(), result);
+    // Cutting a name that is not UTF-8 may leave one that is, to be composed as well.
+    if (!result.validUtf8 && IsValidUtf8(out)) {
+        ComposeFinishAndFit(out, directory, name.size(), result);
     }
 }
 

@@ -27,6 +27,7 @@
 //     character boundary, before a combining mark's base where one is near, keeping an extension
 //     of up to 16 bytes; then steps 3-5 once more. A UTF-8 name also never grows past the larger
 //     of 255 bytes and its own length, so that a name its file system held still fits there.
+//     A name that was not UTF-8 only in the part cut away goes through steps 2-6 again.
 // The result is never empty, never starts with a dot, and the rule changes nothing on its own
 // result. A name the rule does not change has no changes noted; one that is plain ASCII with
 // nothing to change costs one scan.

@@ -282,6 +282,11 @@ const PortableCase kPortableCases[] = {
     {"NotUtf8Decomposed", "e\u0301\xFF.mp3", kFile, "e\u0301\xFF.mp3", {}, false},
     {"NotUtf8Surrogate", "\xED\xA0\x80.mp3", kFile, "\xED\xA0\x80.mp3", {}, false},
     {"NotUtf8Reserved", "Nul.\xFF", kFile, "Nul_.\xFF", {Change::ReservedName}, false},
+    {"NotUtf8OnlyInWhatIsCut",
+     "e\u0301" + std::string(260, 'a') + "\xFF.mp3",
+     kFile,
+     "\u00E9" + std::string(248, 'a') + ".mp3",
+     {Change::Shortened, Change::Composed}},
     {"NotUtf8UntilAControlGoes",
      "\xC3\x01\xA9.mp3",
      kFile,
@@ -351,30 +356,32 @@ TEST(MakePortableTest, DecomposedAndComposedTwinsBecomeOneName) {
     EXPECT_EQ(PortableClashKey(decomposed), PortableClashKey(composed));
 }
 
+// Names in one group are one entry on FAT or exFAT; names of different groups are not.
 TEST(PortableClashKeyTest, NamesClashAsFatSeesThem) {
-    const struct {
-        const char* label;
-        std::string a;
-        std::string b;
-        bool clash;
-    } cases[] = {
-        {"AsciiCase", "Song.mp3", "SONG.MP3", true},
-        {"CyrillicCase", "Песня.mp3", "ПЕСНЯ.mp3", true},
-        {"ComposedAndDecomposedInOtherCase", "\u00C9t\u00E9.mp3", "e\u0301te\u0301.mp3", true},
-        {"TrailingDotOfTheName", "Song.", "song", true},
-        {"TrailingSpaceOfTheStem", "Song .mp3", "Song.mp3", true},
-        {"TrailingDotsOfTheStem", "Song...mp3", "song.mp3", true},
-        {"SharpSFoldsToTwoLetters", "Stra\u00DFe.mp3", "STRASSE.mp3", true},
-        {"OtherTitle", "Song1.mp3", "Song.mp3", false},
-        {"OtherExtension", "Song.mp3", "Song.ogg", false},
-        {"AccentStays", "\u00E9t\u00E9.mp3", "ete.mp3", false},
-        {"InnerSpaceStays", "A B.mp3", "AB.mp3", false},
-        {"NotUtf8AsciiFolded", "SONG\xFF.mp3", "song\xFF.mp3", true},
-        {"NotUtf8OtherBytesKept", "\xCF\xC5.mp3", "\xEF\xE5.mp3", false},
+    const std::vector<std::vector<std::string>> groups = {
+        {"Song.mp3", "SONG.MP3", "Song .mp3", "Song...mp3", "song.mp3. "},
+        {"Song", "song.", "SONG  "},
+        {"Song1.mp3"},
+        {"Song.ogg"},
+        {"\u00E9t\u00E9.mp3", "\u00C9T\u00C9.mp3", "e\u0301te\u0301.mp3", "E\u0301te\u0301.mp3"},
+        {"ete.mp3"},
+        {"Песня.mp3", "ПЕСНЯ.mp3"},
+        {"Stra\u00DFe.mp3", "STRASSE.mp3"},  // full folding errs towards a clash
+        {"A B.mp3"},
+        {"AB.mp3"},
+        {"SONG\xFF.mp3", "song\xFF.mp3"},  // not UTF-8: its ASCII letters still fold
+        {"\xCF\xC5.mp3"},
+        {"\xEF\xE5.mp3"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(PortableClashKey(c.a) == PortableClashKey(c.b), c.clash);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t h = 0; h < groups.size(); ++h) {
+            for (const std::string& a : groups[g]) {
+                for (const std::string& b : groups[h]) {
+                    EXPECT_EQ(PortableClashKey(a) == PortableClashKey(b), g == h)
+                        << "\"" << a << "\" and \"" << b << "\"";
+                }
+            }
+        }
     }
 }
 
