@@ -1,0 +1,194 @@
+// Checks the portable-names rule by its promises, with a checker of the FAT, exFAT and NTFS name
+// rules written apart from it (ICU's C interface for UTF-8, UTF-16 and NFC): the result is
+// accepted there, composed, never empty, and a second pass leaves it alone; a name left alone
+// has no change noted; a name that is not UTF-8 keeps its other bytes; the clash key ignores
+// letter case and trailing dots.
+//
+// Input: one control byte (its lowest bit: the name is a folder's), then the name.
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "naming/portable_names.h"
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+void Require(bool holds, const char* what, std::string_view input, std::string_view got) {
+    if (!holds) {
+        std::fprintf(stderr, "broken: %s\ninput: %s\ngot:   %s\n", what, Hex(input).c_str(),
+                     Hex(got).c_str());
+        std::abort();
+    }
+}
+
+// `text` in UTF-16, or nullopt when it is not valid UTF-8: measured first, then converted.
+std::optional<std::u16string> Utf16(std::string_view text) {
+    const auto bytes = static_cast<std::int32_t>(text.size());
+    std::int32_t units = 0;
+    UErrorCode measuring = U_ZERO_ERROR;
+    u_strFromUTF8(nullptr, 0, &units, text.data(), bytes, &measuring);
+    if (measuring != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(measuring)) {
+        return std::nullopt;
+    }
+    std::u16string converted(static_cast<std::size_t>(units), u'\0');
+    UErrorCode converting = U_ZERO_ERROR;
+    u_strFromUTF8(converted.data(), units, nullptr, text.data(), bytes, &converting);
+    return U_FAILURE(converting) ? std::nullopt : std::optional(converted);
+}
+
+bool IsRefusedByte(unsigned char c) {
+    static constexpr std::string_view kRefused = "\"*:<>?\\|";
+    return c < 0x20 || c == 0x7F || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool EndsInDotOrSpace(std::string_view text) {
+    return !text.empty() && (text.back() == '.' || text.back() == ' ');
+}
+
+bool IsReserved(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') {
+        base.pop_back();
+    }
+    for (char& c : base) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+        return true;
+    }
+    for (const char* device : {"COM", "LPT"}) {
+        for (const char* number :
+             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"}) {
+            if (base == std::string(device) + number) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The name rules of FAT, exFAT and NTFS (with windows_names), as this rule reads them.
+const char* Refusal(std::string_view name, bool directory) {
+    if (name.empty()) {
+        return "empty";
+    }
+    if (name.front() == '.') {
+        return "starts with a dot";
+    }
+    for (const char c : name) {
+        if (IsRefusedByte(static_cast<unsigned char>(c))) {
+            return "holds a refused character";
+        }
+    }
+    if (EndsInDotOrSpace(name)) {
+        return "ends in a dot or space";
+    }
+    const std::size_t dot = name.rfind('.');
+    if (!directory && dot != std::string_view::npos && dot > 0 &&
+        EndsInDotOrSpace(name.substr(0, dot))) {
+        return "ends in a dot or space before its extension";
+    }
+    if (IsReserved(name)) {
+        return "is a reserved device name";
+    }
+    const std::optional<std::u16string> units = Utf16(name);
+    if (units ? units->size() > 255 : name.size() > 255) {
+        return "is too long";
+    }
+    return nullptr;
+}
+
+bool IsNfc(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    const UBool normalized =
+        unorm2_isNormalized(nfc, text.data(), static_cast<std::int32_t>(text.size()), &status);
+    return U_SUCCESS(status) && normalized;
+}
+
+// Whether the bytes from 0x80 up of `part` appear in `whole` in the same order.
+bool KeepsNonAsciiBytesOf(std::string_view part, std::string_view whole) {
+    std::size_t at = 0;
+    for (const char c : part) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            continue;
+        }
+        at = whole.find(c, at);
+        if (at == std::string_view::npos) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+std::string WithAsciiLettersInUpperCase(std::string_view text) {
+    std::string upper;
+    std::transform(text.begin(), text.end(), std::back_inserter(upper),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    return upper;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t controlSize = std::min<std::size_t>(size, 1);
+    const bool directory = controlSize == 1 && (data[0] & 1) != 0;
+    const std::string_view name(reinterpret_cast<const char*>(data) + controlSize,
+                                size - controlSize);
+    const kestrava::PortableName result = kestrava::MakePortable(name, directory);
+    const std::string& got = result.name;
+
+    const char* refusal = Refusal(got, directory);
+    Require(refusal == nullptr, refusal == nullptr ? "" : refusal, name, got);
+    const std::optional<std::u16string> units = Utf16(got);
+    Require(units.has_value() == result.validUtf8, "says wrongly whether it is UTF-8", name, got);
+    if (units) {
+        Require(IsNfc(*units), "not composed", name, got);
+        Require(got.size() <= std::max<std::size_t>(255, name.size()), "grew past 255 bytes", name,
+                got);
+    } else {
+        Require(KeepsNonAsciiBytesOf(got, name), "changed a byte of a name that is not UTF-8", name,
+                got);
+    }
+    Require(result.changes.Empty() == (got == name), "changes noted for an unchanged name", name,
+            got);
+
+    const kestrava::PortableName again = kestrava::MakePortable(got, directory);
+    Require(again.name == got && again.changes.Empty(), "a second pass changed it", name,
+            again.name);
+    // The overload that reuses a result gives the same, whatever it held before.
+    static kestrava::PortableName reused;
+    kestrava::MakePortable(name, directory, reused);
+    Require(reused.name == got && reused.changes == result.changes &&
+                reused.validUtf8 == result.validUtf8,
+            "the reusing overload differs", name, reused.name);
+
+    const std::string key = kestrava::PortableClashKey(name);
+    Require(kestrava::PortableClashKey(WithAsciiLettersInUpperCase(name)) == key,
+            "the clash key depends on letter case", name, key);
+    Require(kestrava::PortableClashKey(std::string(name) + ". ") == key,
+            "the clash key depends on trailing dots", name, key);
+    return 0;
+}
