@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -406,12 +407,23 @@ bool NamedOrBelowNamed(const std::string& path, const std::set<std::string>& nam
     return false;
 }
 
+// strace and its arguments for a run of the command line: LeakSanitizer cannot run under a
+// tracer, so in a sanitizer build the traced run checks for leaks no more.
+std::vector<std::string> Strace(std::vector<std::string> arguments) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> command{
+        "strace", "-E",
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
     // One run under strace tells the order of this kind's steps.
     const std::string recorded = BuildLibrary("recorded");
     const std::string log = work_.PathOf("recorded.strace");
     const CliOutcome traced =
-        RunCliUnder({"strace", "-f", "-qq", "-o", log, "-e", std::string("trace=") + kRenameCalls},
+        RunCliUnder(Strace({"-f", "-qq", "-o", log, "-e", std::string("trace=") + kRenameCalls}),
                     {"-r", "-t", "all", "--quiet", "--journal", Journal("recorded"), recorded});
     if (traced.status == 127 || (traced.status != 0 && traced.status != 1)) {
         GTEST_SKIP() << label() << ": strace cannot trace the run here (" << traced.err
@@ -433,10 +445,11 @@ TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
                                   (point.after.empty() ? "" : "\n  after: " + point.after);
         std::cout << where << std::endl;
 
-        const CliOutcome killed = RunCliUnder(
-            {"strace", "-f", "-qq", "-o", "/dev/null",
-             "--inject=" + point.syscall + ":signal=KILL:when=" + std::to_string(point.when)},
-            {"-r", "-t", "all", "--quiet", "--journal", journal, music});
+        const CliOutcome killed =
+            RunCliUnder(Strace({"-f", "-qq", "-o", "/dev/null",
+                                "--inject=" + point.syscall +
+                                    ":signal=KILL:when=" + std::to_string(point.when)}),
+                        {"-r", "-t", "all", "--quiet", "--journal", journal, music});
         EXPECT_EQ(killed.signal, SIGKILL)
             << where << "\nthe kill point was not reached: the run took another path ("
             << killed.status << ")\n"
