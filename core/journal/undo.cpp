@@ -94,13 +94,14 @@ public:
         // Only announced: the run was cut short before it recorded the placeholder. From version
         // 5 on, a name is announced only once seen free, so the empty entry there is the run's;
         // before, the name may have been taken by another program's.
-        if (entry.announcedLast && !announcementsSawFreeNames_) {
-            result = Result(entry, UndoOutcome::PlaceholderNotRemoved, UndoReason::CannotTell, 0);
-            return true;
-        }
-        const UndoMatch match =
-            entry.announcedLast ? UndoMatch::None : Matching(found, entry, volume_);
-        if (!entry.announcedLast && match == UndoMatch::None) {
+        UndoMatch match = UndoMatch::None;
+        if (entry.announcedLast) {
+            if (!announcementsSawFreeNames_) {
+                result =
+                    Result(entry, UndoOutcome::PlaceholderNotRemoved, UndoReason::CannotTell, 0);
+                return true;
+            }
+        } else if ((match = Matching(found, entry, volume_)) == UndoMatch::None) {
             return false;
         }
         const char* name = entry.newName.c_str();

@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +25,7 @@
 #include "gated_file_system.h"
 #include "holding_progress_bar.h"
 #include "link_label.h"
+#include "platform/memory_file_system.h"
 #include "preview_dialog.h"
 #include "temp_directory.h"
 #include "window_fixture.h"
@@ -206,6 +211,71 @@ private slots:
         missing.show();
         QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
         QVERIFY(::chdir("/") == 0);
+    }
+
+    // A preview on a file system that may refuse to rename any folder (fusefat): the folder's
+    // line says so instead of promising the rename.
+    void renderPreviewThatMayBeRefused() {
+        struct RefusingFolderRenames : kestrava::MemoryFileSystem {
+            bool MayRefuseFolderRenames(int) override { return true; }
+        } source;
+        source.AddDirectory("01 - Сборник");
+        source.AddFile("02 - Утро.mp3");
+        source.AddFile("03 - Дождь.mp3");
+        PreviewDialog preview;
+        preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(preview.grab().save(
+            QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-may-be-refused.png")));
+    }
+
+    // Undo of a journal whose last line was cut short: the box says what it cannot tell.
+    void renderUndoOfAJournalCutShort() {
+        kestrava::testing::TempDirectory state;
+        kestrava::testing::TempDirectory folder;
+        folder.AddFile("01 - Утро.mp3");
+        folder.AddFile("02 - Дождь.mp3");
+        {
+            kestrava::testing::OpenWindow window(folder.path(), state.path());
+            window.PressStart();
+        }
+        const std::filesystem::path store = state.PathOf("kestrava");
+        std::filesystem::path journal;
+        for (const auto& entry : std::filesystem::directory_iterator(store)) {
+            journal = entry.path();
+        }
+        std::string text;
+        {
+            std::ifstream in(journal, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        // Cut inside the fourth line, the second rename's.
+        std::size_t fourth = 0;
+        for (int line = 1; line < 4; ++line) {
+            fourth = text.find('\n', fourth) + 1;
+        }
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << text.substr(0, fourth + 5);
+
+        kestrava::testing::OpenWindow window(folder.path(), state.path());
+        bool saved = false;
+        window.form.SetBoxPresenter([&saved](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) {
+                if (QString(button->text()).remove('&') == QStringLiteral("Вернуть имена")) {
+                    button->click();
+                    return;
+                }
+            }
+            box.show();
+            if (QTest::qWaitForWindowExposed(&box)) {
+                saved = box.grab().save(
+                    QStringLiteral(KESTRAVA_PICTURES "/kestrava-undo-cut-short-box.png"));
+            }
+        });
+        window.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.form, kPatienceMs));
+        QTest::keyClick(&window.form, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
     }
 };
 

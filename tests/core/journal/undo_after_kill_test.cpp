@@ -70,8 +70,11 @@ std::map<std::string, std::uint64_t> Contents(const MemoryFileSystem& fs) {
     return contents;
 }
 
-// Empty files and an empty folder beside a file with contents.
+// Empty files and an empty folder beside a file with contents, and a rival for each empty one
+// that cleans to the same name: the first takes the name, the rival is refused.
 void Fill(ScriptedFileSystem& fs) {
+    fs.AddFile("#01 Empty.mp3");
+    fs.AddDirectory("#04 Folder");
     fs.AddFile("01 Empty.mp3");
     fs.AddFile("02 Full.mp3");
     fs.WriteInto("02 Full.mp3");
