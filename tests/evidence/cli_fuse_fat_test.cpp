@@ -216,9 +216,13 @@ TEST_P(CliFuseFatTest, RunKilledAtRandomPointsIsUndoneCompletely) {
         const bool changed = NamesAndContents(music_) != original;
         if (std::filesystem::exists(journal)) {
             const CliOutcome undo = RunCliFor({"--quiet", "--undo", journal});
-            // Killed before the journal's first lines were whole: nothing to undo.
+            // Killed before the journal's first lines were whole: nothing to undo. Killed while
+            // writing a folder's lines, the journal ends in a line cut short, which undo cannot
+            // tell from a journal that lost its later lines: it says so and exits 1 (the names
+            // are all checked below).
+            const bool cutShort = undo.err.find("its last line was cut short") != std::string::npos;
             if (changed || undo.status != 2) {
-                EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
+                EXPECT_EQ(undo.status, cutShort ? 1 : 0) << undo.out << undo.err;
             }
         }
         std::cout << GetParam().label << " kill round " << round + 1 << ": killed after "

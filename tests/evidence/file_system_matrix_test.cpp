@@ -477,8 +477,12 @@ TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
                 << where << "\nthe undo refused the journal (" << undo.err
                 << "), yet the run had changed the tree";
         } else if (differences.empty()) {
-            EXPECT_EQ(undo.status, 0) << where << "\nthe tree is back exactly, yet the undo says:\n"
-                                      << undo.out << undo.err;
+            // A journal that ends in a line cut short may have lost later lines: undo says so
+            // and exits 1 even when the tree is back.
+            const bool cutShort = undo.err.find("its last line was cut short") != std::string::npos;
+            EXPECT_EQ(undo.status, cutShort ? 1 : 0)
+                << where << "\nthe tree is back exactly, yet the undo says:\n"
+                << undo.out << undo.err;
         } else {
             EXPECT_EQ(undo.status, 1) << where << "\nthe tree is not back:\n"
                                       << differences << "yet the undo says:\n"
