@@ -15,6 +15,9 @@ struct NamingChoices {
     bool useTags = false;
     // Take only each folder's track numbers away (NumberAlbum) instead of the whole leading run.
     bool album = false;
+    // Then make each new name one that FAT, exFAT and Windows accept (MakePortable), and refuse a
+    // rename whose new name would clash there with another entry's (PortableClashKey).
+    bool portable = false;
 };
 
 }  // namespace kestrava

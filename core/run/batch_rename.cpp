@@ -131,7 +131,7 @@ struct MaskRun {
         if (tags != nullptr && !stoppedBefore) {
             tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, naming));
         }
-        FolderPlan plan = PlanFolder(std::move(entries), naming, leftAlone, tagsRead);
+        FolderPlan plan = PlanFolder(std::move(entries), naming, leftAlone, tagsRead, listing);
         if (!stoppedBefore) {
             progress.SetMaximum(plan.names.size());
         }
@@ -270,7 +270,7 @@ struct MaskRun {
     void Report(FolderPlan plan, std::vector<RunReport::Result> results) {
         RememberForLaterMasks(plan, results);
         report.AddAll(std::move(plan.names), std::move(plan.newNames), std::move(results),
-                      std::move(plan.keptBy), std::move(plan.album));
+                      std::move(plan.keptBy), std::move(plan.album), std::move(plan.portable));
     }
 
     // Remembers each entry whose name after this mask (the new one if renamed) a later mask

@@ -10,8 +10,8 @@ namespace kestrava {
 
 // Parallel to `report`: for an entry refused because its new name is taken (TargetExists), the
 // name of the entry of the run that takes it; empty when an entry already there bears it, and
-// for every other entry. A name wanted twice goes to the entry the run met first. The views
-// point into `report`.
+// for every other entry. A name wanted twice goes to the entry the run met first. When the run
+// made names portable, names that clash on FAT are one name. The views point into `report`.
 std::vector<std::string_view> FindNameHolders(const RunReport& report);
 
 }  // namespace kestrava

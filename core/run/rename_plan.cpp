@@ -1,10 +1,13 @@
 #include "run/rename_plan.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "naming/name_cleaning.h"
+#include "naming/portable_names.h"
 #include "naming/tag_aware_cleaning.h"
+#include "naming/track_number_loss.h"
 #include "platform/directory_search.h"
 
 namespace kestrava {
@@ -100,6 +103,62 @@ AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
     return NumberAlbum(views, naming, albumTags);
 }
 
+// Makes each new name portable. A new name that is empty or starts with a dot is left as it is,
+// to be refused, or kept for an entry that was hidden already. The plan does not know which
+// entries are folders, so each name is taken as a file's (a folder's name then keeps an
+// "extension" when shortened; dots and spaces at its end go all the same).
+void MakeNamesPortable(FolderPlan& plan) {
+    NameList portableNames;
+    portableNames.Reserve(plan.newNames.size(), plan.newNames.byteCount());
+    plan.portable.assign(plan.names.size(), PortableNote{});
+    PortableName made;
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        const std::string_view cleaned = plan.newNames[i];
+        if (cleaned.empty() || cleaned.front() == '.') {
+            portableNames.Add(cleaned);
+            continue;
+        }
+        MakePortable(cleaned, false, made);
+        PortableNote& note = plan.portable[i];
+        note.changes = made.changes;
+        note.validUtf8 = made.validUtf8;
+        const bool trackToken = i < plan.album.size() && plan.album[i].track.has_value();
+        note.losesMoreThanTrackNumber =
+            plan.names[i] != cleaned &&
+            LosesMoreThanTrackNumber(plan.names[i], cleaned, trackToken);
+        portableNames.Add(made.name);
+    }
+    plan.newNames = std::move(portableNames);
+}
+
+// Refuses each rename whose new name would clash on FAT or exFAT with a name the folder holds
+// when the plan comes to it: the first entry takes a name, and the run makes its renames in
+// this order.
+void RefuseClashes(FolderPlan& plan, const NameList& folder) {
+    std::unordered_map<std::string, std::size_t> held;  // clash key -> entries bearing it
+    held.reserve(folder.size());
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        ++held[PortableClashKey(folder[i])];
+    }
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        if (plan.entries[i].decision != Decision::Rename) {
+            continue;
+        }
+        std::string oldKey = PortableClashKey(plan.names[i]);
+        std::string newKey = PortableClashKey(plan.newNames[i]);
+        const std::size_t own = oldKey == newKey ? 1 : 0;
+        const auto found = held.find(newKey);
+        if (found != held.end() && found->second > own) {
+            plan.entries[i] = {Decision::Refused, Reason::TargetExists};
+            continue;
+        }
+        if (const auto old = held.find(oldKey); old != held.end() && old->second > 0) {
+            --old->second;
+        }
+        ++held[std::move(newKey)];
+    }
+}
+
 // Each entry's new name: the rule that takes the track number away (the album numbering, the
 // tag-aware rule or the text's rule), then each step every new name goes through. The one place
 // where the naming steps compose.
@@ -116,6 +175,9 @@ void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const 
             CleanFileName(plan.names[i], naming, newName);
             plan.newNames.Add(newName);
         }
+    }
+    if (naming.portable) {
+        MakeNamesPortable(plan);
     }
 }
 
@@ -157,13 +219,16 @@ std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingCho
 }
 
 FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlone& leftAlone,
-                      std::span<const EntryTags> tags) {
+                      std::span<const EntryTags> tags, const NameList* folder) {
     FolderPlan plan;
     plan.names = std::move(names);
     NameEntries(plan, naming, tags);
     plan.entries.reserve(plan.names.size());
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         plan.entries.push_back(Decide(plan.names[i], plan.newNames[i], leftAlone));
+    }
+    if (naming.portable) {
+        RefuseClashes(plan, folder != nullptr ? *folder : plan.names);
     }
     return plan;
 }

@@ -57,6 +57,8 @@ struct FolderPlan {
     std::vector<KeptBy> keptBy;
     // In album mode, each entry's track number and why its name is what it is; else empty.
     std::vector<AlbumEntry> album;
+    // When names are made portable, what that did to each new name; else empty.
+    std::vector<PortableNote> portable;
 
     // The renames to ask for, in order: what the journal records before the first of them.
     // The views point into this plan.
@@ -76,7 +78,11 @@ std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingCho
 // Plans the renames of `names`. `tags`, when not empty, holds the tags read for each entry
 // EntriesWorthTags names, in its order: with `naming.useTags` the digits they name then stay
 // (CleanFileNameKeepingTags); in album mode they settle the numbering's doubts.
+// With `naming.portable`, a rename whose new name would clash on FAT or exFAT with a name the
+// folder then holds is refused (TargetExists), the folder's names taken to be `folder` (all of
+// them, not only those of `names`; `names` itself when null) with each earlier rename of the
+// plan made.
 FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlone& leftAlone = {},
-                      std::span<const EntryTags> tags = {});
+                      std::span<const EntryTags> tags = {}, const NameList* folder = nullptr);
 
 }  // namespace kestrava

@@ -22,10 +22,16 @@ EntryReport RunReport::operator[](std::size_t index) const {
         entry.track = album_[index].track;
         entry.albumReason = album_[index].reason;
     }
+    if (index < portable_.size()) {
+        entry.portable = portable_[index];
+    }
     return entry;
 }
 
 bool EntryReport::LosesMoreThanTrackNumber() const {
+    if (portable.has_value()) {
+        return name != newName && portable->losesMoreThanTrackNumber;
+    }
     return name != newName && kestrava::LosesMoreThanTrackNumber(name, newName, track.has_value());
 }
 
@@ -40,11 +46,15 @@ void RunReport::Add(std::string_view name, std::string_view newName, Outcome out
     if (!album_.empty()) {
         album_.push_back(kNotNumbered);
     }
+    if (!portable_.empty()) {
+        portable_.push_back(PortableNote{});
+    }
     ++totals_[static_cast<std::size_t>(outcome)];
 }
 
 void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results,
-                       std::vector<KeptBy> keptBy, std::vector<AlbumEntry> album) {
+                       std::vector<KeptBy> keptBy, std::vector<AlbumEntry> album,
+                       std::vector<PortableNote> portable) {
     for (const Result& result : results) {
         ++totals_[static_cast<std::size_t>(result.outcome)];
     }
@@ -58,6 +68,11 @@ void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> re
         album_.resize(results_.size(), kNotNumbered);
         album.resize(results.size(), kNotNumbered);
         album_.insert(album_.end(), album.begin(), album.end());
+    }
+    if (!portable.empty() || !portable_.empty()) {
+        portable_.resize(results_.size(), PortableNote{});
+        portable.resize(results.size(), PortableNote{});
+        portable_.insert(portable_.end(), portable.begin(), portable.end());
     }
     if (results_.empty()) {
         names_ = std::move(names);

@@ -10,6 +10,7 @@
 
 #include "naming/album_numbering.h"
 #include "naming/name_list.h"
+#include "naming/portable_names.h"
 #include "tags/tag_source.h"
 
 namespace kestrava {
@@ -39,6 +40,17 @@ enum class Reason : std::uint8_t {
 // How many outcomes there are, for totals kept by outcome.
 constexpr std::size_t kOutcomeCount = static_cast<std::size_t>(Outcome::MayBeRefused) + 1;
 
+// What the portable-names step did to one entry's new name, after the rule that took the track
+// number away.
+struct PortableNote {
+    PortableChanges changes{};
+    // False when the name is not UTF-8: only the ASCII characters the rule replaces were touched.
+    bool validUtf8 = true;
+    // Whether the new name before this step took away more than a track number: the step's own
+    // changes are shown apart and are not a loss to warn about.
+    bool losesMoreThanTrackNumber = false;
+};
+
 struct EntryReport {
     std::string_view name;
     std::string_view newName;
@@ -50,6 +62,8 @@ struct EntryReport {
     // In album mode: the track number newName lost, if any, and why newName is what it is.
     std::optional<AlbumTrack> track = std::nullopt;
     AlbumReason albumReason = AlbumReason::None;
+    // When the run made names portable: what that did to newName.
+    std::optional<PortableNote> portable = std::nullopt;
 
     // Whether newName takes away more than a track number (LosesMoreThanTrackNumber): the
     // warning both front ends show. Never for an entry whose name stays, nor for one that lost
@@ -92,9 +106,11 @@ public:
     // Adds a whole list: `names[i]` met `results[i]`, with `newNames[i]` as its new name. The
     // lists are taken over rather than copied while the report is still empty. `keptBy` is
     // empty when no tags were read, else says for each entry which tag kept digits; `album` is
-    // empty unless the run was in album mode, else holds each entry's numbering.
+    // empty unless the run was in album mode, else holds each entry's numbering; `portable` is
+    // empty unless the run made names portable, else holds what that did to each new name.
     void AddAll(NameList names, NameList newNames, std::vector<Result> results,
-                std::vector<KeptBy> keptBy = {}, std::vector<AlbumEntry> album = {});
+                std::vector<KeptBy> keptBy = {}, std::vector<AlbumEntry> album = {},
+                std::vector<PortableNote> portable = {});
     void SetDirectoryError(int error);
     void SetStopped() { stopped_ = true; }
 
@@ -110,6 +126,8 @@ private:
     std::vector<KeptBy> keptBy_;
     // Empty until an album mode run adds entries; then one for each entry.
     std::vector<AlbumEntry> album_;
+    // Empty until a run that made names portable adds entries; then one for each entry.
+    std::vector<PortableNote> portable_;
     std::array<std::size_t, kOutcomeCount> totals_{};
     int directoryError_ = 0;
     bool stopped_ = false;
