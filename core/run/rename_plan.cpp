@@ -103,11 +103,48 @@ AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
     return NumberAlbum(views, naming, albumTags);
 }
 
+// The portable form of `cleaned`, which the rule that took the track number away (`naming`'s
+// text rule: the other rules strip less) leaves as it is, so that a second run changes nothing:
+// a "-" or "_" the portable rule put in front would be stripped next time, and so would digits
+// it laid bare. Those go now, and the name is made portable again. Returns whether that
+// stripped anything; `made.name` is then empty or starts with a dot where nothing usable is
+// left.
+bool MakeSettledPortable(std::string_view cleaned, const NamingChoices& naming,
+                         PortableName& made) {
+    PortableChanges changes;
+    bool stripped = false;
+    std::string name(cleaned);
+    std::string again;
+    for (;;) {
+        MakePortable(name, false, made);
+        for (const PortableChange kind : kPortableChangeKinds) {
+            if (made.changes.Has(kind)) {
+                changes.Add(kind);
+            }
+        }
+        CleanFileName(made.name, naming, again);
+        if (again == made.name) {
+            break;
+        }
+        // Digits or a "#" stripped were the name's own text; a "-" or "_" may be the rule's.
+        const std::string_view front = std::string_view(made.name).substr(
+            0, made.name.size() - std::min(made.name.size(), again.size()));
+        stripped = stripped || front.find_first_of("0123456789#") != std::string_view::npos;
+        if (again.empty() || again.front() == '.') {
+            made.name = std::move(again);
+            break;
+        }
+        name = std::move(again);
+    }
+    made.changes = changes;
+    return stripped;
+}
+
 // Makes each new name portable. A new name that is empty or starts with a dot is left as it is,
 // to be refused, or kept for an entry that was hidden already. The plan does not know which
 // entries are folders, so each name is taken as a file's (a folder's name then keeps an
 // "extension" when shortened; dots and spaces at its end go all the same).
-void MakeNamesPortable(FolderPlan& plan) {
+void MakeNamesPortable(FolderPlan& plan, const NamingChoices& naming) {
     NameList portableNames;
     portableNames.Reserve(plan.newNames.size(), plan.newNames.byteCount());
     plan.portable.assign(plan.names.size(), PortableNote{});
@@ -118,14 +155,14 @@ void MakeNamesPortable(FolderPlan& plan) {
             portableNames.Add(cleaned);
             continue;
         }
-        MakePortable(cleaned, false, made);
+        const bool stripped = MakeSettledPortable(cleaned, naming, made);
         PortableNote& note = plan.portable[i];
         note.changes = made.changes;
         note.validUtf8 = made.validUtf8;
         const bool trackToken = i < plan.album.size() && plan.album[i].track.has_value();
         note.losesMoreThanTrackNumber =
-            plan.names[i] != cleaned &&
-            LosesMoreThanTrackNumber(plan.names[i], cleaned, trackToken);
+            stripped || (plan.names[i] != cleaned &&
+                         LosesMoreThanTrackNumber(plan.names[i], cleaned, trackToken));
         portableNames.Add(made.name);
     }
     plan.newNames = std::move(portableNames);
@@ -177,7 +214,7 @@ void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const 
         }
     }
     if (naming.portable) {
-        MakeNamesPortable(plan);
+        MakeNamesPortable(plan, naming);
     }
 }
 

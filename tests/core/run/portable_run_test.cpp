@@ -69,7 +69,11 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
         {"04 Cafe\xCC\x81.mp3", {"Caf\xC3\xA9.mp3", Changes({K::Composed}), false}},
         {"05 Outro .mp3", {"Outro.mp3", Changes({K::TrailingDotsOrSpaces}), false}},
         {"06 con.mp3", {"con_.mp3", Changes({K::ReservedName}), false}},
-        {"07 ???.mp3", {"_.mp3", Changes({K::ReplacedCharacters, K::Prefixed}), false}},
+        // What the portable rule puts in front, or lays bare, the track rule would strip next
+        // time: it goes now, so that a second run changes nothing.
+        {"07 ???.mp3", {".mp3", Changes({K::ReplacedCharacters, K::Prefixed}), false}},
+        {"10 <Intro>.mp3", {"Intro-.mp3", Changes({K::ReplacedCharacters}), false}},
+        {"<1984> Song.mp3", {"Song.mp3", Changes({K::ReplacedCharacters}), true}},
         {"08 - 99 Luftballons?.mp3", {"Luftballons.mp3", Changes({K::ReplacedCharacters}), true}},
         {"Already Safe.mp3", {"Already Safe.mp3", {}, false}},
         {"LPT9.ogg", {"LPT9_.ogg", Changes({K::ReservedName}), false}},
@@ -101,7 +105,8 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
             EXPECT_EQ(entry.LosesMoreThanTrackNumber(), expected.losesMore);
         }
         EXPECT_EQ(EntryFor(report, "09.mp3").reason, Reason::WouldBeHidden);
-        EXPECT_EQ(report.renamed(), 10U);
+        EXPECT_EQ(EntryFor(report, "07 ???.mp3").reason, Reason::WouldBeHidden);
+        EXPECT_EQ(report.renamed(), 11U);
     }
 
     RunObserver silent;
