@@ -149,7 +149,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         "Take away only the track number, learnt from the folder's own numbering, see below");
     auto* portableOption =
         app.add_flag("--portable", options.naming.portable,
-                     "Then make each new name one that FAT, exFAT and Windows accept, see below");
+                     "Also make each new name one that FAT, exFAT and Windows accept, see below");
     auto* dryRunOption =
         app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");
     auto* countOption = app.add_flag("-c,--count", options.count,

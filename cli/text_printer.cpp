@@ -117,8 +117,11 @@ std::vector<Holder> HoldersOf(const RunReport& report) {
     std::unordered_map<std::string_view, std::string_view> newNameOf;  // filled on first need
     for (std::size_t i = 0; i < names.size(); ++i) {
         holders[i].name = names[i];
+        if (names[i].empty()) {
+            continue;
+        }
         const EntryReport refused = report[i];
-        if (names[i].empty() || !refused.portable) {
+        if (!refused.portable) {
             continue;
         }
         if (newNameOf.empty()) {
