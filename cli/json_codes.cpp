@@ -78,6 +78,26 @@ const char* KeptByCode(KeptBy keptBy) {
     return nullptr;
 }
 
+const char* PortableChangeCode(PortableChange kind) {
+    switch (kind) {
+        case PortableChange::ReplacedCharacters:
+            return "replaced_characters";
+        case PortableChange::RemovedControls:
+            return "removed_controls";
+        case PortableChange::Composed:
+            return "composed";
+        case PortableChange::TrailingDotsOrSpaces:
+            return "trailing_dots_or_spaces";
+        case PortableChange::ReservedName:
+            return "reserved_name";
+        case PortableChange::Prefixed:
+            return "prefixed";
+        case PortableChange::Shortened:
+            return "shortened";
+    }
+    return "";
+}
+
 const char* UndoOutcomeCode(UndoOutcome outcome) {
     switch (outcome) {
         case UndoOutcome::Restored:

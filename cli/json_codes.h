@@ -16,6 +16,9 @@ const char* AlbumReasonCode(AlbumReason reason);
 // The "kept_by"; null where no tag kept digits.
 const char* KeptByCode(KeptBy keptBy);
 
+// One kind of change of the portable rule, in "portable_changes".
+const char* PortableChangeCode(PortableChange kind);
+
 const char* UndoOutcomeCode(UndoOutcome outcome);
 // "" for UndoReason::None.
 const char* UndoReasonCode(UndoReason reason);

@@ -52,6 +52,17 @@ Json TrackJson(const std::optional<AlbumTrack>& track) {
     return json;
 }
 
+// The kinds of change the portable rule made, in the order the rule makes them.
+Json PortableChangesJson(const std::optional<PortableNote>& note) {
+    Json changes = Json::array();
+    for (const PortableChange kind : kPortableChangeKinds) {
+        if (note && note->changes.Has(kind)) {
+            changes.push_back(PortableChangeCode(kind));
+        }
+    }
+    return changes;
+}
+
 void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view holder,
                    const OutputStyle& style, std::string_view folder) {
     Json line = NamesOf(entry.name, entry.newName);
@@ -67,6 +78,12 @@ void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view ho
         if (const char* code = AlbumReasonCode(entry.albumReason); code != nullptr) {
             line["album_reason"] = code;
             line["album_message"] = DescribeAlbumReason(entry);
+        }
+    }
+    if (style.portable) {
+        line["portable_changes"] = PortableChangesJson(entry.portable);
+        if (entry.portable && !entry.portable->validUtf8) {
+            line["portable_valid_utf8"] = false;
         }
     }
     if (entry.outcome == Outcome::NotRenamed || entry.outcome == Outcome::MayBeRefused ||

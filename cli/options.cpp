@@ -49,6 +49,10 @@ has "track": {"disc": D, "number": N} ("side": "A" for a vinyl side; disc 0 when
 none) for the track number it lost, or null; and where its new name is not the default rule's,
 "album_reason" (track_number_only, no_track_number, not_folder_numbering, alone_in_folder,
 kept_by_title, kept_by_artist, confirmed_by_track_tag or would_change_again) and "album_message".
+With --portable every entry also has "portable_changes": what the rule changed in its new name
+beyond the track number, as a list of replaced_characters, removed_controls, composed,
+trailing_dots_or_spaces, reserved_name, prefixed and shortened ([] when nothing), and
+"portable_valid_utf8": false where the name is not UTF-8.
 
 Album (--album): the names of the directory are read together, and each loses its track number
 and nothing else. When most names start alike ('07 - ', '01. ', '1-07 ', 'CD2 - 07 - ', 'A1 ',
@@ -66,6 +70,17 @@ name starts at the earliest one found instead of after the run: '10 - 10 Years T
 "10 Years Today" becomes '10 Years Today.mp3', not 'Years Today.mp3'. Files are only read, never
 changed; a file without tags, damaged or unreadable gets the usual name. With --dry-run the tags
 are read from the real files.
+
+Portable (--portable): then each new name is made one that FAT and exFAT sticks, SD cards and
+Windows accept: ':' between words becomes ' - ' ('12:30' becomes '12-30'; at either end it goes),
+'?' and '*' go, '"' becomes "'", '<' '>' '|' '\' become '-', tab and line breaks become a space
+and other control characters go; trailing dots and spaces go; a device name (CON, PRN, AUX, NUL,
+COM1-9, LPT1-9, any case, any extension) gets a '_' after it: 'con.mp3' becomes 'con_.mp3'; the
+name is composed (NFC); an empty name or one that starts with a dot gets a '_' in front; a name
+longer than 255 characters is cut before its extension. A name that is not UTF-8 keeps its
+other bytes, and is said to be so. Names that FAT takes for one (letter case, composed or not,
+trailing dots) are one name: the first entry takes it, the others are not renamed and name it.
+A second run changes nothing. 'kestrava-cli --portable -n' lists what would not copy as it is.
 
 Journal (--journal FILE): a new file (an existing one is never replaced), written and flushed to
 disk before the first rename, and then which renames were made, that --undo FILE reads to put
@@ -132,6 +147,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     auto* albumOption = app.add_flag(
         "--album", options.naming.album,
         "Take away only the track number, learnt from the folder's own numbering, see below");
+    auto* portableOption =
+        app.add_flag("--portable", options.naming.portable,
+                     "Also make each new name one that FAT, exFAT and Windows accept, see below");
     auto* dryRunOption =
         app.add_flag("-n,--dry-run", options.dryRun, "Show what a run would do, change nothing");
     auto* countOption = app.add_flag("-c,--count", options.count,
@@ -153,13 +171,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     countOption->excludes(dryRunOption)
         ->excludes(journalOption)
         ->excludes(tagsOption)
-        ->excludes(albumOption);
+        ->excludes(albumOption)
+        ->excludes(portableOption);
     dryRunOption->excludes(journalOption);
     undoOption->excludes(typeOption)
         ->excludes(maskOption)
         ->excludes(spacesOption)
         ->excludes(tagsOption)
         ->excludes(albumOption)
+        ->excludes(portableOption)
         ->excludes(dryRunOption)
         ->excludes(countOption)
         ->excludes(journalOption)

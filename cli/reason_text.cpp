@@ -16,7 +16,10 @@ std::string DescribeReason(const EntryReport& entry) {
         case Reason::None:
             return {};
         case Reason::TargetExists:
-            return "an entry with the new name already exists";
+            // Names are compared as FAT compares them: the entry may differ in case, say.
+            return entry.portable ? "an entry with the new name, or with one FAT and exFAT take "
+                                    "for it, already exists"
+                                  : "an entry with the new name already exists";
         case Reason::WouldBeHidden:
             return "the new name would hide it (it starts with a dot)";
         case Reason::UnusableName:
@@ -40,6 +43,26 @@ std::string TrackText(const AlbumTrack& track) {
     }
     const std::string number = std::to_string(track.number);
     return track.disc == 0 ? number : "disc " + std::to_string(track.disc) + " track " + number;
+}
+
+const char* PortableChangeText(PortableChange kind) {
+    switch (kind) {
+        case PortableChange::ReplacedCharacters:
+            return "replaced characters FAT and Windows refuse";
+        case PortableChange::RemovedControls:
+            return "removed control characters";
+        case PortableChange::Composed:
+            return "composed (NFC)";
+        case PortableChange::TrailingDotsOrSpaces:
+            return "removed trailing dots or spaces";
+        case PortableChange::ReservedName:
+            return "added _ after a reserved device name";
+        case PortableChange::Prefixed:
+            return "added _ in front";
+        case PortableChange::Shortened:
+            return "shortened to fit 255 characters";
+    }
+    return "";
 }
 
 }  // namespace
@@ -67,6 +90,27 @@ std::string DescribeAlbumReason(const EntryReport& entry) {
             return "a second run would change it again";
     }
     return {};
+}
+
+std::string DescribePortableNote(const EntryReport& entry) {
+    if (!entry.portable) {
+        return {};
+    }
+    std::string text;
+    for (const PortableChange kind : kPortableChangeKinds) {
+        if (entry.portable->changes.Has(kind)) {
+            text += text.empty() ? "portable: " : ", ";
+            text += PortableChangeText(kind);
+        }
+    }
+    if (!entry.portable->validUtf8) {
+        text += text.empty() ? "" : "; ";
+        text += entry.name != entry.newName
+                    ? "not UTF-8: its other bytes were kept, and FAT, exFAT or Windows may "
+                      "still refuse it"
+                    : "not UTF-8: FAT, exFAT or Windows may refuse it";
+    }
+    return text;
 }
 
 std::string DescribeUndoReason(const UndoResult& result) {

@@ -18,6 +18,11 @@ std::string DescribeReason(const EntryReport& entry);
 // the track number, 7"); empty where the two agree.
 std::string DescribeAlbumReason(const EntryReport& entry);
 
+// With --portable, what the rule changed in the entry's new name beyond the track number
+// ("portable: composed (NFC), removed trailing dots or spaces"), and a word on a name that is
+// not UTF-8; empty where there is nothing to say or the run did not make names portable.
+std::string DescribePortableNote(const EntryReport& entry);
+
 // Why undo did not put an entry back, or left an empty placeholder of the run's ("another entry
 // bears the old name", the system's text for its errno...); empty where it did what it should.
 std::string DescribeUndoReason(const UndoResult& result);

@@ -18,17 +18,22 @@ struct OutputStyle {
     bool dryRun = false;    // nothing was changed: say what would have been
     bool usedTags = false;  // the run read tags: JSON says which tag kept digits
     bool album = false;     // the run took away only track numbers: say which, and why
+    bool portable = false;  // the run made names portable: say what that changed
 };
 
 // How a rename run's results are shown, as the options ask.
 inline OutputStyle RunStyle(const Options& options) {
-    return {options.json, options.quiet, options.dryRun, options.naming.useTags,
-            options.naming.album};
+    return {.json = options.json,
+            .quiet = options.quiet,
+            .dryRun = options.dryRun,
+            .usedTags = options.naming.useTags,
+            .album = options.naming.album,
+            .portable = options.naming.portable};
 }
 
 // One form of output: lines for people (TextPrinter, text_printer.h) or JSON lines for programs
 // (JsonPrinter, json_printer.h). Each writes every report the command line prints; the style
-// says what more to show (quiet, dry run, tags, album).
+// says what more to show (quiet, dry run, tags, album, portable names).
 class ReportPrinter {
 public:
     virtual ~ReportPrinter() = default;

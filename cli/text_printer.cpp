@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "name_escaping.h"
@@ -79,6 +80,13 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
     }
 }
 
+// Whether an entry that keeps its name has something to say: in album mode, that it is kept
+// otherwise than the default rule would keep it; with --portable, that it is not UTF-8.
+bool KeptWithNote(const EntryReport& entry, const OutputStyle& style) {
+    return (style.album && entry.albumReason != AlbumReason::None) ||
+           (entry.portable && !entry.portable->validUtf8);
+}
+
 // Whether the entry has a line.
 bool Shown(const EntryReport& entry, const OutputStyle& style) {
     switch (entry.outcome) {
@@ -90,23 +98,74 @@ bool Shown(const EntryReport& entry, const OutputStyle& style) {
         case Outcome::MayBeRefused:
             return true;
         case Outcome::AlreadyClean:
-            // In album mode, a name kept otherwise than the default rule would keep it.
-            return style.album && entry.albumReason != AlbumReason::None && !style.quiet;
+            return KeptWithNote(entry, style) && !style.quiet;
     }
     return false;
 }
 
-// Why an entry failed; for a name another entry of the run takes first (`holder`), that entry.
-std::string FailureText(const EntryReport& entry, std::string_view holder,
-                        const OutputStyle& style) {
-    if (holder.empty()) {
-        return DescribeReason(entry);
+// The entry of the run that takes a refused entry's new name first (FindNameHolders); when the
+// run made names portable, also the name it takes where that differs from the refused entry's
+// own new name (in case, say) and the two are one name only on FAT and exFAT.
+struct Holder {
+    std::string_view name;
+    std::string_view newName;
+};
+
+std::vector<Holder> HoldersOf(const RunReport& report) {
+    const std::vector<std::string_view> names = FindNameHolders(report);
+    std::vector<Holder> holders(names.size());
+    std::unordered_map<std::string_view, std::string_view> newNameOf;  // filled on first need
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        holders[i].name = names[i];
+        if (names[i].empty()) {
+            continue;
+        }
+        const EntryReport refused = report[i];
+        if (!refused.portable) {
+            continue;
+        }
+        if (newNameOf.empty()) {
+            for (std::size_t j = 0; j < report.size(); ++j) {
+                newNameOf.emplace(report[j].name, report[j].newName);
+            }
+        }
+        if (const std::string_view taken = newNameOf[names[i]]; taken != refused.newName) {
+            holders[i].newName = taken;
+        }
     }
-    return QuotedForTerminal(holder) +
-           (style.dryRun ? " would take that name first" : " took that name first");
+    return holders;
 }
 
-void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view holder,
+// Why an entry failed; for a name another entry of the run takes first, that entry.
+std::string FailureText(const EntryReport& entry, const Holder& holder, const OutputStyle& style) {
+    if (holder.name.empty()) {
+        return DescribeReason(entry);
+    }
+    std::string text = QuotedForTerminal(holder.name) +
+                       (style.dryRun ? " would take that name first" : " took that name first");
+    if (!holder.newName.empty()) {
+        text += " as " + QuotedForTerminal(holder.newName) + " (one name on FAT and exFAT)";
+    }
+    return text;
+}
+
+// The words in brackets after a renamed entry, or after "kept: ": why album mode names it as it
+// does, and what the portable rule changed.
+std::string EntryNote(const EntryReport& entry, const OutputStyle& style) {
+    std::string note = style.album ? DescribeAlbumReason(entry) : std::string();
+    const std::string portable = DescribePortableNote(entry);
+    if (!note.empty() && !portable.empty()) {
+        note += "; ";
+    }
+    return note + portable;
+}
+
+// " (note)", or nothing for no note.
+std::string Bracketed(const std::string& note) {
+    return note.empty() ? note : " (" + note + ")";
+}
+
+void PrintRunEntry(std::FILE* out, const EntryReport& entry, const Holder& holder,
                    const OutputStyle& style) {
     // Quiet shows failures only: a quiet run over a large folder escapes no name it won't print.
     const bool failure = entry.outcome == Outcome::MayBeRefused ||
@@ -115,20 +174,21 @@ void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view ho
     if (style.quiet && !failure) {
         return;
     }
-    // In album mode, why a name is cleaned or kept otherwise than the default rule would.
-    const std::string album = style.album ? DescribeAlbumReason(entry) : std::string();
     const std::string name = QuotedForTerminal(entry.name);
     if (entry.outcome == Outcome::Renamed && !style.quiet) {
         PrintLine(out, name + " -> " + QuotedForTerminal(entry.newName) +
-                           (album.empty() ? "" : " (" + album + ")"));
-    } else if (entry.outcome == Outcome::AlreadyClean && !album.empty() && !style.quiet) {
-        PrintLine(out, name + ": kept: " + album);
+                           Bracketed(EntryNote(entry, style)));
+    } else if (entry.outcome == Outcome::AlreadyClean && KeptWithNote(entry, style) &&
+               !style.quiet) {
+        PrintLine(out, name + ": kept: " + EntryNote(entry, style));
     } else if (entry.outcome == Outcome::MayBeRefused) {
         PrintLine(out, name + " -> " + QuotedForTerminal(entry.newName) +
                            ": may be refused: " + DescribeReason(entry));
     } else if (entry.outcome == Outcome::NotRenamed) {
+        // What the portable rule changed tells apart twins that look alike (composed or not).
         PrintLine(out, name + (style.dryRun ? ": would not be renamed to " : ": not renamed to ") +
-                           QuotedForTerminal(entry.newName) + ": " +
+                           QuotedForTerminal(entry.newName) +
+                           Bracketed(DescribePortableNote(entry)) + ": " +
                            FailureText(entry, holder, style));
     } else if ((entry.outcome == Outcome::LeftOut && !style.quiet) ||
                entry.outcome == Outcome::NotReached) {
@@ -186,7 +246,7 @@ class Printer final : public ReportPrinter {
 public:
     void PrintRun(std::FILE* out, const RunReport& report,
                   const OutputStyle& style) const override {
-        const std::vector<std::string_view> holders = FindNameHolders(report);
+        const std::vector<Holder> holders = HoldersOf(report);
         for (std::size_t i = 0; i < report.size(); ++i) {
             PrintRunEntry(out, report[i], holders[i], style);
         }
@@ -219,7 +279,7 @@ public:
 
     void PrintFolder(std::FILE* out, std::string_view folder, const RunReport& report,
                      const OutputStyle& style) const override {
-        const std::vector<std::string_view> holders = FindNameHolders(report);
+        const std::vector<Holder> holders = HoldersOf(report);
         bool named = false;
         for (std::size_t i = 0; i < report.size(); ++i) {
             if (!Shown(report[i], style)) {

@@ -7,10 +7,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli_output.h"
 #include "cli_runner.h"
 #include "tagged_audio.h"
 #include "temp_directory.h"
@@ -29,15 +29,6 @@ struct AlbumLine {
 
 void PrintTo(const AlbumLine& line, std::ostream* os) {
     *os << line.newName << ' ' << line.track.dump() << ' ' << line.reason.dump();
-}
-
-std::vector<Json> JsonLines(const std::string& out) {
-    std::vector<Json> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(Json::parse(line));
-    }
-    return lines;
 }
 
 std::map<std::string, AlbumLine> AlbumLinesOf(const std::string& out) {

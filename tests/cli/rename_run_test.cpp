@@ -207,6 +207,8 @@ const UsageCase kUsageCases[] = {
     {"UndoOfMissingJournal", {"--undo", "DIR/none"}, "No such file or directory"},
     {"UndoOfAnotherFile", {"--undo", "DIR/01 - Intro.mp3"}, "not a kestrava journal"},
     {"TwoDirectories", {"DIR", "DIR"}, "was not expected"},
+    {"PortableAndCount", {"--portable", "-c", "DIR"}, "--portable"},
+    {"PortableAndUndo", {"--portable", "--undo", "DIR/journal"}, "--portable"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadUsage, ::testing::ValuesIn(kUsageCases),

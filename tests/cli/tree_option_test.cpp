@@ -3,29 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli_output.h"
 #include "cli_runner.h"
 #include "temp_directory.h"
 #include "without_privileges.h"
 
 namespace kestrava::testing {
 namespace {
-
-// Every entry below `root` by its relative path, folders ending in '/'.
-std::set<std::string> Tree(const std::string& root) {
-    std::set<std::string> tree;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        tree.insert(entry.path().lexically_relative(root).string() +
-                    (entry.is_directory() ? "/" : ""));
-    }
-    return tree;
-}
 
 void FillLibrary(TempDirectory& dir) {
     for (const char* folder : {"01 - Artist", "01 - Artist/02 - Album",
