@@ -11,6 +11,12 @@
 //   bare_rename rename-tree DIR EXT...
 //                                    the rename of every folder of the tree, a bare walk: each
 //                                    folder opened relative to its parent, then its files renamed
+//   bare_rename create-mixed DIR COUNT
+//                                    makes DIR with COUNT empty files named as a library copied
+//                                    from many sources is: of each 100, 85 plain ASCII as create
+//                                    makes them, 10 in Cyrillic and accented Latin (composed), and
+//                                    5 that portable names change (":" "?" quotes and "<>", a
+//                                    decomposed accent, dots before the extension)
 //   bare_rename plain-rename-tree DIR EXT...
 //                                    the same with a plain rename(2), which replaces what bears
 //                                    the new name: the least any serial renamer costs on a share
@@ -64,6 +70,47 @@ int Fill(int dir, long first, long count) {
         }
         ::close(fd);
     }
+    return 0;
+}
+
+// The name of file `i` of create-mixed, into `name`.
+void MixedName(long i, char* name, std::size_t size) {
+    static const char* const kChanged[] = {
+        "%05ld - Act %ld: Overture.mp3",
+        "%05ld - Who Are You? %ld.mp3",
+        "%05ld - \"Heroes\" <Remix %ld>.mp3",
+        "%05ld - Cafe\u0301 del Mar %ld.mp3",
+        "%05ld - Live %ld....mp3",
+    };
+    const long slot = i % 100;
+    if (slot < 85) {
+        std::snprintf(name, size, "%05ld - Title %05ld.%s", i, i, slot < 3 ? "ogg" : "mp3");
+    } else if (slot < 95) {
+        std::snprintf(name, size, "%05ld - %s %05ld.mp3", i,
+                      slot < 90 ? "Песня о ёлке" : "Café Noël", i);
+    } else {
+        std::snprintf(name, size, kChanged[slot - 95], i, i);
+    }
+}
+
+int CreateMixed(const char* path, long count) {
+    if (::mkdir(path, 0755) != 0) {
+        std::fprintf(stderr, "mkdir %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    const int dir = ::open(path, O_RDONLY | O_DIRECTORY);
+    char name[128];
+    for (long i = 0; i < count; ++i) {
+        MixedName(i, name, sizeof name);
+        const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "create %s: %s\n", name, std::strerror(errno));
+            ::close(dir);
+            return 1;
+        }
+        ::close(fd);
+    }
+    ::close(dir);
     return 0;
 }
 
@@ -178,6 +225,9 @@ int main(int argc, char** argv) {
         }
         return Rename(argv[2], extensions);
     }
+    if (argc == 4 && std::strcmp(argv[1], "create-mixed") == 0) {
+        return CreateMixed(argv[2], std::strtol(argv[3], nullptr, 10));
+    }
     if (argc == 5 && std::strcmp(argv[1], "create-tree") == 0) {
         return CreateTree(argv[2], std::strtol(argv[3], nullptr, 10),
                           std::strtol(argv[4], nullptr, 10));
@@ -191,7 +241,7 @@ int main(int argc, char** argv) {
         return RenameTree(::open(argv[2], O_RDONLY | O_DIRECTORY), extensions) == 0 ? 0 : 1;
     }
     std::fprintf(stderr,
-                 "usage: bare_rename create DIR COUNT | bare_rename rename DIR EXT... |\n"
+                 "usage: bare_rename create[-mixed] DIR COUNT | bare_rename rename DIR EXT... |\n"
                  "       bare_rename create-tree DIR COUNT FOLDERS | "
                  "bare_rename [plain-]rename-tree DIR EXT...\n");
     return 2;
