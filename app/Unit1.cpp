@@ -79,6 +79,7 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     CheckBox1 = ui_->CheckBox1;
     CheckBox2 = ui_->CheckBox2;
     CheckBox3 = ui_->CheckBox3;
+    CheckBox4 = ui_->CheckBox4;
     Button2 = ui_->Button2;
     Label1 = ui_->Label1;
     ProgressBar1 = ui_->ProgressBar1;
@@ -93,7 +94,7 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
     // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.
     for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox3),
-                             static_cast<QWidget*>(Label1)}) {
+                             static_cast<QWidget*>(CheckBox4), static_cast<QWidget*>(Label1)}) {
         control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
     }
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
@@ -180,6 +181,7 @@ kestrava::RunChoices TForm1::ChosenRun() {
     kestrava::RunChoices choices;
     choices.naming.replaceEscapedSpaces = CheckBox1->isChecked();
     choices.naming.album = CheckBox2->isChecked();
+    choices.naming.portable = CheckBox4->isChecked();
     tags_.reset();
     tagFiles_.reset();
     if (kestrava::ReadsTags(choices.naming)) {

@@ -24,6 +24,10 @@ PreviewDialog::PreviewDialog(QWidget* parent)
                              "файла. Где имя остаётся или меняется не так, как обычно, столбец "
                              "«Что будет» говорит почему."),
                           this)),
+      portableNote(new QLabel(tr("Для флешки: новые имена станут такими, какие примут FAT, exFAT "
+                                 "и Windows; что изменено в имени, говорит столбец «Что будет». "
+                                 "Имя, которое там совпало бы с другим, не даётся."),
+                              this)),
       checkAll(new QPushButton(tr("Отметить все"), this)),
       clearAll(new QPushButton(tr("Снять все"), this)) {
     setWindowTitle(tr("Просмотр"));
@@ -50,6 +54,10 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     modeNote->setTextFormat(Qt::PlainText);
     modeNote->setWordWrap(true);
     modeNote->hide();
+    portableNote->setAccessibleName(tr("Что делает выбор «для флешки»"));
+    portableNote->setTextFormat(Qt::PlainText);
+    portableNote->setWordWrap(true);
+    portableNote->hide();
     checkAll->setAccessibleName(tr("Отметить все файлы"));
     clearAll->setAccessibleName(tr("Снять отметки со всех файлов"));
 
@@ -66,6 +74,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addWidget(modeNote);
+    layout->addWidget(portableNote);
     layout->addWidget(table, 1);
     layout->addWidget(buttons);
 
@@ -83,6 +92,7 @@ void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
     setWindowTitle(wholeTree ? tr("Просмотр: %1 с подпапками").arg(Decoded(directory))
                              : tr("Просмотр: %1").arg(Decoded(directory)));
     modeNote->setVisible(choices.naming.album);
+    portableNote->setVisible(choices.naming.portable);
     const std::string path = kestrava::DirectoryPath(directory.toStdString());
     readError_ = wholeTree ? model->LoadTree(fs, path, masks, choices)
                            : model->Load(fs, path, masks, choices);

@@ -36,7 +36,8 @@ public:
     PreviewModel* model;
     QTableView* table;
     QLabel* summary;
-    QLabel* modeNote;  // what the album mode does; shown only in that mode
+    QLabel* modeNote;      // what the album mode does; shown only in that mode
+    QLabel* portableNote;  // what names for a stick are; shown only when they are chosen
     QPushButton* checkAll;
     QPushButton* clearAll;
     QPushButton* renameButton;

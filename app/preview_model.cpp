@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <algorithm>
+#include <unordered_map>
 
 #include "decoded_name.h"
+#include "naming/portable_names.h"
 #include "reason_text.h"
 #include "run/batch_rename.h"
 #include "run/name_holders.h"
@@ -25,6 +28,40 @@ std::size_t Asked(const kestrava::RunReport& report) {
     return report.renamed() + report.mayBeRefused();
 }
 
+// Parallel to `report` where names were made portable: for an entry refused because its new
+// name is taken and no entry of the run takes it (`holders` empty), the name of an entry that
+// keeps its own name and clashes with it on a stick. Empty when no entry is refused so.
+std::vector<std::string_view> FindNameBearers(const kestrava::RunReport& report,
+                                              const std::vector<std::string_view>& holders) {
+    std::vector<std::size_t> refused;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (report[i].portable && report[i].reason == kestrava::Reason::TargetExists &&
+            holders[i].empty()) {
+            refused.push_back(i);
+        }
+    }
+    if (refused.empty()) {
+        return {};
+    }
+    std::unordered_multimap<std::string, std::string_view> kept;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        if (!WouldRename(report[i].outcome) || report[i].outcome == kestrava::Outcome::LeftOut) {
+            kept.emplace(kestrava::PortableClashKey(report[i].name), report[i].name);
+        }
+    }
+    std::vector<std::string_view> bearers(report.size());
+    for (const std::size_t i : refused) {
+        // The refused entry keeps its own name too, which may clash with its new one.
+        const auto [first, last] = kept.equal_range(kestrava::PortableClashKey(report[i].newName));
+        const auto other = std::find_if(
+            first, last, [&](const auto& bearer) { return bearer.second != report[i].name; });
+        if (other != last) {
+            bearers[i] = other->second;
+        }
+    }
+    return bearers;
+}
+
 }  // namespace
 
 struct PreviewModel::Folder {
@@ -38,6 +75,9 @@ struct PreviewModel::Folder {
     std::set<std::string, std::less<>> leftOut;
     kestrava::RunReport report;
     std::vector<std::string_view> holders;  // per entry, the entry bearing or taking its new name
+    // Where names were made portable and an entry's new name clashes on a stick with a name an
+    // entry of the run keeps: that entry's name; else empty, or no entries at all.
+    std::vector<std::string_view> bearers;
 };
 
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -122,6 +162,7 @@ void PreviewModel::Preview(Folder& folder) {
     kestrava::RunObserver silent;
     folder.report = kestrava::RenameBatch(copy, folder.namesPath, masks_, run, silent);
     folder.holders = kestrava::FindNameHolders(folder.report);
+    folder.bearers = FindNameBearers(folder.report, folder.holders);
 }
 
 void PreviewModel::Lay() {
@@ -167,6 +208,12 @@ bool PreviewModel::IsFolderRow(int row) const {
 }
 
 QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
+    const QString fate = FateText(folder, row);
+    const QString portable = DescribePortableChanges(folder.report[row]);
+    return portable.isEmpty() ? fate : fate + QStringLiteral("; ") + portable;
+}
+
+QString PreviewModel::FateText(const Folder& folder, std::size_t row) const {
     const kestrava::EntryReport entry = folder.report[row];
     const QString albumReason = DescribeAlbumReason(entry);
     switch (entry.outcome) {
@@ -184,13 +231,25 @@ QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
         case kestrava::Outcome::NotReached:
             break;
     }
-    if (entry.reason == kestrava::Reason::TargetExists) {
-        const std::string_view holder = folder.holders[row];
+    if (entry.reason != kestrava::Reason::TargetExists) {
+        return tr("не будет переименован: %1").arg(DescribeReason(entry));
+    }
+    const std::string_view holder = folder.holders[row];
+    if (!entry.portable) {
         return holder.empty()
                    ? tr("не будет переименован: это имя уже носит «%1»").arg(Decoded(entry.newName))
                    : tr("не будет переименован: это имя получит «%1»").arg(Decoded(holder));
     }
-    return tr("не будет переименован: %1").arg(DescribeReason(entry));
+    // On a stick the name may differ from the one it clashes with in case, composition or
+    // trailing dots: the entry that takes or bears it is named.
+    if (!holder.empty()) {
+        return tr("не будет переименован: на флешке это имя получит «%1»").arg(Decoded(holder));
+    }
+    const std::string_view bearer =
+        folder.bearers.empty() ? std::string_view() : folder.bearers[row];
+    return bearer.empty()
+               ? tr("не будет переименован: на флешке это имя уже занято")
+               : tr("не будет переименован: на флешке это имя уже носит «%1»").arg(Decoded(bearer));
 }
 
 QVariant PreviewModel::FolderData(const Folder& folder, int column, int role) const {

@@ -85,7 +85,9 @@ private:
     void Update(Folder& folder);
     // Leaves out every entry the folder's run would rename, until none would be.
     void ClearAll(Folder& folder);
+    // What would happen to the entry, then what making its name portable changed.
     QString OutcomeText(const Folder& folder, std::size_t entry) const;
+    QString FateText(const Folder& folder, std::size_t entry) const;
     QVariant FolderData(const Folder& folder, int column, int role) const;
 
     std::vector<std::unique_ptr<Folder>> folders_;

@@ -1,7 +1,9 @@
 #include "reason_text.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstring>
+#include <string_view>
 
 #include "decoded_name.h"
 
@@ -33,6 +35,43 @@ QString TrackNumberOnly(const kestrava::AlbumTrack& track) {
     return ReasonText::tr("только номер дорожки %1").arg(track.number);
 }
 
+// The characters FAT and Windows refuse in a name that `name` holds, each once: those the
+// portable rule took out or replaced.
+QString RefusedCharactersIn(std::string_view name) {
+    QStringList found;
+    for (const char refused : std::string_view("\\\"*:<>?|")) {
+        if (name.find(refused) != std::string_view::npos) {
+            found << ReasonText::tr("«%1»").arg(QLatin1Char(refused));
+        }
+    }
+    return found.join(' ');
+}
+
+// One phrase for one kind of change; `name` is the entry's name before the run.
+QString DescribePortableChange(kestrava::PortableChange kind, std::string_view name) {
+    using kestrava::PortableChange;
+    switch (kind) {
+        case PortableChange::ReplacedCharacters: {
+            const QString characters = RefusedCharactersIn(name);
+            return characters.isEmpty() ? ReasonText::tr("без символов, которых не берёт FAT")
+                                        : ReasonText::tr("без %1").arg(characters);
+        }
+        case PortableChange::RemovedControls:
+            return ReasonText::tr("без управляющих символов");
+        case PortableChange::Composed:
+            return ReasonText::tr("буквы составлены (NFC)");
+        case PortableChange::TrailingDotsOrSpaces:
+            return ReasonText::tr("без точек и пробелов в конце");
+        case PortableChange::ReservedName:
+            return ReasonText::tr("«_» после имени устройства");
+        case PortableChange::Prefixed:
+            return ReasonText::tr("«_» в начале");
+        case PortableChange::Shortened:
+            return ReasonText::tr("укорочено до 255 знаков");
+    }
+    return {};
+}
+
 }  // namespace
 
 QString DescribeReason(const kestrava::EntryReport& entry) {
@@ -50,7 +89,8 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
         case Reason::None:
             return {};
         case Reason::TargetExists:
-            return ReasonText::tr("файл с новым именем уже есть");
+            return entry.portable ? ReasonText::tr("на флешке новое имя совпало бы с другим")
+                                  : ReasonText::tr("файл с новым именем уже есть");
         case Reason::WouldBeHidden:
             return ReasonText::tr("новое имя начиналось бы с точки и скрыло бы файл");
         case Reason::UnusableName:
@@ -91,4 +131,26 @@ QString DescribeAlbumReason(const kestrava::EntryReport& entry) {
             return ReasonText::tr("изменилось бы снова при втором запуске");
     }
     return {};
+}
+
+QString DescribePortableChanges(const kestrava::EntryReport& entry) {
+    if (!entry.portable) {
+        return {};
+    }
+    QStringList said;
+    for (const kestrava::PortableChange kind : kestrava::kPortableChangeKinds) {
+        if (entry.portable->changes.Has(kind)) {
+            said << DescribePortableChange(kind, entry.name);
+        }
+    }
+    QString text;
+    if (!said.isEmpty()) {
+        text = ReasonText::tr("для флешки: %1").arg(said.join(QStringLiteral(", ")));
+    }
+    if (!entry.portable->validUtf8) {
+        // Only the ASCII characters were looked at: a stick may still refuse the rest.
+        const QString notUtf8 = ReasonText::tr("имя не в UTF-8: флешка может его не принять");
+        text = text.isEmpty() ? notUtf8 : text + QStringLiteral("; ") + notUtf8;
+    }
+    return text;
 }

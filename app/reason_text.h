@@ -1,5 +1,5 @@
-// Why an entry was not renamed, or why the album mode named it as it did, in Russian words for
-// the window.
+// Why an entry was not renamed, why the album mode named it as it did, and what making names
+// portable changed, in Russian words for the window.
 #pragma once
 
 #include <QString>
@@ -13,3 +13,8 @@ QString DescribeReason(const kestrava::EntryReport& entry);
 // Why the album mode keeps or cleans the entry's name otherwise than the default rule; empty
 // where it does the same.
 QString DescribeAlbumReason(const kestrava::EntryReport& entry);
+
+// What making the name portable ("для флешки") changed in the entry's new name, and that the name
+// is not UTF-8, as "для флешки: …"; empty where the run did not make names portable or the rule
+// found nothing to change in a UTF-8 name.
+QString DescribePortableChanges(const kestrava::EntryReport& entry);

@@ -103,6 +103,14 @@
         <source>Могут быть не переименованы: %1.</source>
         <translation>May not be renamed: %1.</translation>
     </message>
+    <message>
+        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows; что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
+        <translation>For USB sticks: the new names become ones that FAT, exFAT and Windows accept; the “What happens” column says what was changed in each. A name that would clash with another there is not given.</translation>
+    </message>
+    <message>
+        <source>Что делает выбор «для флешки»</source>
+        <translation>What the “for USB sticks” choice does</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -165,6 +173,18 @@
     <message>
         <source>может быть не переименован: %1</source>
         <translation>may not be renamed: %1</translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя получит «%1»</source>
+        <translation>will not be renamed: on a USB stick “%1” gets this name</translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя уже занято</source>
+        <translation>will not be renamed: on a USB stick this name is already taken</translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя уже носит «%1»</source>
+        <translation>will not be renamed: on a USB stick “%1” already bears this name</translation>
     </message>
 </context>
 <context>
@@ -244,6 +264,54 @@
     <message>
         <source>один в папке, нумерацию узнать не из чего</source>
         <translation>alone in its folder, no numbering to learn</translation>
+    </message>
+    <message>
+        <source>без символов, которых не берёт FAT</source>
+        <translation>without the characters FAT refuses</translation>
+    </message>
+    <message>
+        <source>без %1</source>
+        <translation>without %1</translation>
+    </message>
+    <message>
+        <source>без управляющих символов</source>
+        <translation>without control characters</translation>
+    </message>
+    <message>
+        <source>буквы составлены (NFC)</source>
+        <translation>letters composed (NFC)</translation>
+    </message>
+    <message>
+        <source>без точек и пробелов в конце</source>
+        <translation>without dots and spaces at the end</translation>
+    </message>
+    <message>
+        <source>«_» после имени устройства</source>
+        <translation>“_” after a device name</translation>
+    </message>
+    <message>
+        <source>«_» в начале</source>
+        <translation>“_” in front</translation>
+    </message>
+    <message>
+        <source>укорочено до 255 знаков</source>
+        <translation>shortened to 255 characters</translation>
+    </message>
+    <message>
+        <source>на флешке новое имя совпало бы с другим</source>
+        <translation>on a USB stick the new name would clash with another</translation>
+    </message>
+    <message>
+        <source>для флешки: %1</source>
+        <translation>for USB sticks: %1</translation>
+    </message>
+    <message>
+        <source>имя не в UTF-8: флешка может его не принять</source>
+        <translation>the name is not UTF-8: a USB stick may refuse it</translation>
+    </message>
+    <message>
+        <source>«%1»</source>
+        <translation>“%1”</translation>
     </message>
 </context>
 <context>
@@ -496,6 +564,22 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Число файлов выбранного типа во всех подпапках: %1, папок: %2</source>
         <translation>Files of the chosen type in every subfolder: %1, folders: %2</translation>
+    </message>
+    <message>
+        <source>для флешки</source>
+        <translation>for USB sticks</translation>
+    </message>
+    <message>
+        <source>Сделать имена такими, что их примут флешки и карты памяти (FAT, exFAT) и Windows</source>
+        <translation>Make names that USB sticks and memory cards (FAT, exFAT) and Windows accept</translation>
+    </message>
+    <message>
+        <source>Делать имена для флешки</source>
+        <translation>Make names for USB sticks</translation>
+    </message>
+    <message>
+        <source>Каждое новое имя станет таким, какое примут FAT, exFAT и Windows: символы, которых они не берут, заменяются; имя, которое там совпало бы с другим, не даётся</source>
+        <translation>Each new name becomes one that FAT, exFAT and Windows accept: the characters they refuse are replaced; a name that would clash with another there is not given</translation>
     </message>
 </context>
 <context>

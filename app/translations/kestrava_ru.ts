@@ -105,6 +105,14 @@
         <source>Могут быть не переименованы: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows; что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Что делает выбор «для флешки»</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -166,6 +174,18 @@
     </message>
     <message>
         <source>может быть не переименован: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя получит «%1»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя уже занято</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>не будет переименован: на флешке это имя уже носит «%1»</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -245,6 +265,54 @@
     </message>
     <message>
         <source>один в папке, нумерацию узнать не из чего</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>буквы составлены (NFC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>«_» после имени устройства</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>«_» в начале</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>укорочено до 255 знаков</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>на флешке новое имя совпало бы с другим</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>для флешки: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>«%1»</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без символов, которых не берёт FAT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без управляющих символов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>без точек и пробелов в конце</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>имя не в UTF-8: флешка может его не принять</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -496,6 +564,22 @@
     </message>
     <message>
         <source>Число файлов выбранного типа во всех подпапках: %1, папок: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>для флешки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Сделать имена такими, что их примут флешки и карты памяти (FAT, exFAT) и Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Делать имена для флешки</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Каждое новое имя станет таким, какое примут FAT, exFAT и Windows: символы, которых они не берут, заменяются; имя, которое там совпало бы с другим, не даётся</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -93,7 +93,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
         const QList<QWidget*> expected{form.DriveComboBox1, form.DirectoryListBox1, form.Button1,
                                        form.ComboBox1,      form.CheckBox3,         form.CheckBox1,
-                                       form.CheckBox2,      form.Button2,           form.Label1};
+                                       form.CheckBox2,      form.CheckBox4,         form.Button2,
+                                       form.Label1};
         QCOMPARE(QApplication::focusWidget(), form.DriveComboBox1);
 
         QList<QWidget*> visited{QApplication::focusWidget()};

@@ -280,14 +280,76 @@ private slots:
         QVERIFY2(window.boxes[0].details.startsWith(QStringLiteral("03 c.mp3 → c.mp3: ")),
                  qPrintable(window.boxes[0].details));
     }
-    // "только номер", off at start: ticked, the preview says for each name what the album mode
-    // does and why, the start button then does just that (reading tags where the folder leaves
-    // a doubt), the run is undone like any other, and the count stays as it is.
-    void albumBoxTakesOnlyTheTrackNumber_data() {
+    // With "для флешки", names that are one on a stick are refused as a name already taken, each
+    // naming the entry that takes or bears it, and a name that is not UTF-8 is said to be so;
+    // the run does what the preview said, and is undone like any other.
+    void namesForAStickThatClashAreRefusedNamingTheHolder() {
+        TempDirectory state;
+        TempDirectory directory;
+        const Names before{"01 Song.mp3",     "02 SONG.mp3", "03 Intro?.mp3",
+                           "04 Bad\xff?.mp3", "Bad\xfe.mp3", "intro.mp3"};
+        for (const std::string& name : before) {
+            directory.AddFile(name, "content of " + name);
+        }
+        OpenWindow window(directory.path(), state.path());
+        window.form.CheckBox4->setChecked(true);
+        QStringList shown;
+        window.onDialog = [&shown](QDialog& dialog) {
+            auto& preview = dynamic_cast<PreviewDialog&>(dialog);
+            for (int row = 0; row < preview.model->rowCount(); ++row) {
+                shown << Shown(LineOf(*preview.model, row));
+            }
+            preview.renameButton->click();
+        };
+        window.answers = {QStringLiteral("OK")};
+        window.PressPreview();
+        const QString notUtf8 = QStringLiteral("имя не в UTF-8: флешка может его не принять");
+        QCOMPARE(
+            shown,
+            (QStringList{
+                "01 Song.mp3 → Song.mp3: будет переименован",
+                "02 SONG.mp3 → SONG.mp3: не будет переименован: на флешке это имя получит "
+                "«01 Song.mp3»",
+                "03 Intro?.mp3 → Intro.mp3: не будет переименован: на флешке это имя уже носит "
+                "«intro.mp3»; для флешки: без «?»",
+                "04 Bad\uFFFD?.mp3 → Bad\uFFFD.mp3: будет переименован; для флешки: без "
+                "«?»; " +
+                    notUtf8,
+                "Bad\uFFFD.mp3 → Bad\uFFFD.mp3: уже чистое; " + notUtf8,
+                "intro.mp3 → intro.mp3: уже чистое",
+            }));
+
+        QCOMPARE(Listed(directory.Names()),
+                 Listed(Names{"Song.mp3", "02 SONG.mp3", "03 Intro?.mp3", "Bad\xff.mp3",
+                              "Bad\xfe.mp3", "intro.mp3"}));
+        QCOMPARE(directory.ContentOf("Song.mp3"), std::string("content of 01 Song.mp3"));
+        QCOMPARE(window.boxes.size(), std::size_t{1});
+        QVERIFY2(window.boxes[0].text.contains(QStringLiteral("Переименовано: 2, не "
+                                                              "переименовано: 2.")),
+                 qPrintable(window.boxes[0].text));
+        QVERIFY2(window.boxes[0].details.startsWith(
+                     QStringLiteral("02 SONG.mp3 → SONG.mp3: на флешке новое имя совпало бы с "
+                                    "другим\n")),
+                 qPrintable(window.boxes[0].details));
+
+        window.answers = {QStringLiteral("Вернуть имена")};
+        window.form.UndoLastRun();
+        QCOMPARE(Listed(directory.Names()), Listed(before));
+    }
+
+    // A naming box ("только номер", "для флешки"), off at start: ticked, the preview says for
+    // each name what the box does and why, the start button then does just that (in album mode
+    // reading tags where the folder leaves a doubt), the run is undone like any other, and the
+    // count stays as it is.
+    void namingBoxSaysAndDoes_data() {
+        QTest::addColumn<QByteArray>("box");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("lines");  // as Shown gives them
         QTest::addColumn<QStringList>("after");
+        const QByteArray album = "CheckBox2";
+        const QByteArray portable = "CheckBox4";
         QTest::newRow("titles with digits")
+            << album
             << QStringList{"01 - 7 Days.mp3", "02 - 1984.mp3", "03 - Intro.mp3"}
             << QStringList{"01 - 7 Days.mp3 → 7 Days.mp3: будет переименован: только номер "
                            "дорожки 1",
@@ -295,21 +357,21 @@ private slots:
                            "03 - Intro.mp3 → Intro.mp3: будет переименован"}
             << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"};
         QTest::newRow("tidy folder")
-            << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"}
+            << album << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"}
             << QStringList{"1984.mp3 → 1984.mp3: имя остаётся: нет номера дорожки",
                            "7 Days.mp3 → 7 Days.mp3: имя остаётся: не подходит к нумерации папки",
                            "Intro.mp3 → Intro.mp3: уже чистое"}
             << QStringList{"1984.mp3", "7 Days.mp3", "Intro.mp3"};
         // The disc is part of the track token: no line is marked.
         QTest::newRow("two discs")
-            << QStringList{"1-01 Intro.mp3", "1-02 99 Luftballons.mp3", "2-01 Outro.mp3"}
+            << album << QStringList{"1-01 Intro.mp3", "1-02 99 Luftballons.mp3", "2-01 Outro.mp3"}
             << QStringList{"1-01 Intro.mp3 → Intro.mp3: будет переименован",
                            "1-02 99 Luftballons.mp3 → 99 Luftballons.mp3: будет переименован: "
                            "только номер: диск 1, дорожка 2",
                            "2-01 Outro.mp3 → Outro.mp3: будет переименован"}
             << QStringList{"99 Luftballons.mp3", "Intro.mp3", "Outro.mp3"};
         QTest::newRow("vinyl sides")
-            << QStringList{"A1 Intro.mp3", "A2 7 Days.mp3", "B1 Outro.mp3"}
+            << album << QStringList{"A1 Intro.mp3", "A2 7 Days.mp3", "B1 Outro.mp3"}
             << QStringList{"A1 Intro.mp3 → Intro.mp3: будет переименован: только номер: сторона "
                            "A, дорожка 1",
                            "A2 7 Days.mp3 → 7 Days.mp3: будет переименован: только номер: "
@@ -319,18 +381,39 @@ private slots:
             << QStringList{"7 Days.mp3", "Intro.mp3", "Outro.mp3"};
         // A lone name is in doubt, with no numbering to fit; without evidence it keeps its name.
         QTest::newRow("lone name")
-            << QStringList{"7 Days.mp3"}
+            << album << QStringList{"7 Days.mp3"}
             << QStringList{"7 Days.mp3 → 7 Days.mp3: имя остаётся: один в папке, нумерацию "
                            "узнать не из чего"}
             << QStringList{"7 Days.mp3"};
         // A lone name is in doubt: its title tag ("4 Minutes") decides.
         QTest::newRow("title tag")
-            << QStringList{"4 Minutes.mp3"}
+            << album << QStringList{"4 Minutes.mp3"}
             << QStringList{"4 Minutes.mp3 → 4 Minutes.mp3: имя остаётся: оставлено по тегу "
                            "названия"}
             << QStringList{"4 Minutes.mp3"};
+        // After the track number, what FAT, exFAT and Windows refuse; a safe name stays.
+        QTest::newRow("names for a stick")
+            << portable
+            << QStringList{"01 - Who? Me: Live.mp3", "02 \"Quoted\" <Mix>.mp3", "03 Outro .mp3",
+                           "04 con.mp3", "05 Cafe\u0301.mp3", "06 ???.mp3", "Safe.mp3"}
+            << QStringList{"01 - Who? Me: Live.mp3 → Who Me - Live.mp3: будет переименован; для "
+                           "флешки: без «:» «?»",
+                           "02 \"Quoted\" <Mix>.mp3 → 'Quoted' -Mix-.mp3: будет переименован; "
+                           "для флешки: без «\"» «<» «>»",
+                           "03 Outro .mp3 → Outro.mp3: будет переименован; для флешки: без "
+                           "точек и пробелов в конце",
+                           "04 con.mp3 → con_.mp3: будет переименован; для флешки: «_» после "
+                           "имени устройства",
+                           "05 Cafe\u0301.mp3 → Caf\u00e9.mp3: будет переименован; для флешки: "
+                           "буквы составлены (NFC)",
+                           "06 ???.mp3 → _.mp3: будет переименован; для флешки: без «?», "
+                           "«_» в начале",
+                           "Safe.mp3 → Safe.mp3: уже чистое"}
+            << QStringList{"'Quoted' -Mix-.mp3", "Caf\u00e9.mp3", "Outro.mp3", "Safe.mp3",
+                           "Who Me - Live.mp3", "_.mp3", "con_.mp3"};
     }
-    void albumBoxTakesOnlyTheTrackNumber() {
+    void namingBoxSaysAndDoes() {
+        QFETCH(QByteArray, box);
         QFETCH(QStringList, names);
         QFETCH(QStringList, lines);
         QFETCH(QStringList, after);
@@ -349,19 +432,24 @@ private slots:
                               name == QStringLiteral("4 Minutes.mp3") ? titled : std::string());
         }
         OpenWindow window(directory.path(), state.path());
-        QVERIFY(!window.form.CheckBox2->isChecked());
+        auto* ticked = window.form.findChild<QCheckBox*>(QString::fromLatin1(box));
+        QVERIFY(ticked != nullptr);
+        QVERIFY(!ticked->isChecked());
         const QString count = window.Count();
-        window.form.CheckBox2->setChecked(true);
+        ticked->setChecked(true);
         QCOMPARE(window.Count(), count);
 
         QStringList shown;
         bool explained = false;
-        window.onDialog = [&shown, &explained](QDialog& dialog) {
+        window.onDialog = [&shown, &explained, &box](QDialog& dialog) {
             auto& preview = dynamic_cast<PreviewDialog&>(dialog);
             for (int row = 0; row < preview.model->rowCount(); ++row) {
                 shown << Shown(LineOf(*preview.model, row));
             }
-            explained = !preview.modeNote->isHidden();
+            // Each box's own note, and only that.
+            const bool album = box == "CheckBox2";
+            explained =
+                preview.modeNote->isHidden() != album && preview.portableNote->isHidden() == album;
             preview.cancelButton->click();
         };
         window.PressPreview();

@@ -1,8 +1,9 @@
 // Renders the window, opened on a small folder of tracks, its preview, the window while a run
 // works, and the closing boxes of a run with a refused rename and of a stopped run, then the
 // window opened on a folder named on its command line and the box for a folder that is missing,
-// the window and its preview in album mode, and the window, the preview and the closing box over a
-// tree ("с подпапками"), to PNG files in the build directory so a person can look at them.
+// the window and its preview in album mode and with names for a stick, and the window, the preview
+// and the closing box over a tree ("с подпапками"), to PNG files in the build directory so a person
+// can look at them.
 #include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,25 +132,43 @@ private slots:
         QVERIFY(::chdir("/") == 0);
     }
 
-    // "только номер" ticked, in Russian and in English, and the preview of an album folder.
-    void renderAlbumMode() {
+    // A naming box ticked, in Russian and in English, and the preview of a folder it changes:
+    // "только номер" over an album, "для флешки" over names a stick refuses, two that clash there
+    // and one that is not UTF-8. The pictures are named by the row.
+    void renderNamingBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::newRow("album") << QStringLiteral("CheckBox2")
+                               << QByteArrayList{"01 - 7 Days.mp3", "02 - 1984.mp3",
+                                                 "03 - Intro.mp3",  "04 - 99 Luftballons.mp3",
+                                                 "4 Minutes.mp3",   "Bonus.mp3"};
+        QTest::newRow("portable") << QStringLiteral("CheckBox4")
+                                  << QByteArrayList{
+                                         "01 - Who? Me: Live.mp3", "02 \"Quoted\" <Mix>.mp3",
+                                         "03 Outro .mp3",          "04 con.mp3",
+                                         "05 Cafe\u0301.mp3",      "06 - Song.mp3",
+                                         "07 - SONG.mp3",          "08 Bad\xff?.mp3"};
+    }
+    void renderNamingBox() {
+        QFETCH(QString, box);
+        QFETCH(QByteArrayList, names);
         kestrava::testing::TempDirectory directory;
-        for (const char* name : {"01 - 7 Days.mp3", "02 - 1984.mp3", "03 - Intro.mp3",
-                                 "04 - 99 Luftballons.mp3", "4 Minutes.mp3", "Bonus.mp3"}) {
-            directory.AddFile(name);
+        for (const QByteArray& name : names) {
+            directory.AddFile(name.toStdString());
         }
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
         for (const auto& [language, suffix] :
              {std::pair{QLocale::English, "-en"}, std::pair{QLocale::Russian, ""}}) {
             InstallWindowLanguage(QLocale(language));
             kestrava::testing::OpenWindow window(directory.path());
             TForm1& form = window.form;
-            form.CheckBox2->setChecked(true);
+            form.findChild<QCheckBox*>(box)->setChecked(true);
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QVERIFY(form.grab().save(
-                QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-album%1.png").arg(suffix)));
+                QStringLiteral(KESTRAVA_PICTURES "/kestrava-window-%1%2.png").arg(row, suffix)));
             QVERIFY(SavePreview(
                 form,
-                QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-album%1.png").arg(suffix)));
+                QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-%1%2.png").arg(row, suffix)));
         }
         QVERIFY(::chdir("/") == 0);
     }

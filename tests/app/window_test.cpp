@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -76,6 +77,9 @@ private slots:
         QCOMPARE(form.ComboBox1->count(), 5);
         QCOMPARE(form.ComboBox1->itemText(3), QStringLiteral("все аудио"));
         QVERIFY(!form.CheckBox1->isChecked());
+        QCOMPARE(form.CheckBox4->text(), QStringLiteral("для флешки"));
+        QCOMPARE(form.CheckBox4->parentWidget(), form.GroupBox1);
+        QVERIFY(!form.CheckBox4->isChecked());
         QCOMPARE(form.ProgressBar1->orientation(), Qt::Vertical);
         QCOMPARE(form.ProgressBar1->maximum(), 100);
         QCOMPARE(form.ProgressBar1->value(), 0);
@@ -426,12 +430,16 @@ private slots:
         const QString count = window.Count();
         const QString start = window.form.Button1->text();
         const QString album = window.form.CheckBox2->text();
+        const QString portable = window.form.CheckBox4->accessibleDescription();
         const QString twentyOne = FileCount(21);
         InstallWindowLanguage(QLocale(QLocale::Russian));
         QCOMPARE(count, QStringLiteral("1 file"));
         QCOMPARE(twentyOne, QStringLiteral("21 files"));
         QCOMPARE(start, QStringLiteral("Go!!!"));
         QCOMPARE(album, QStringLiteral("number only"));
+        QVERIFY2(portable.startsWith(QStringLiteral("Each new name becomes one that FAT, exFAT and "
+                                                    "Windows accept")),
+                 qPrintable(portable));
     }
 
     void countLabelTakesPluralForms() {
