@@ -98,7 +98,7 @@ int RunRename(const Options& options) {
     }
     TerminalProgress progress(bar.get());
     // The one place where the flags become the run's choices, for a tree and a dry run too.
-    RunChoices choices{.naming = options.naming};
+    RunChoices choices{.naming = options.naming, .callsInFlight = options.jobs};
     if (options.recursive) {
         return RunTreeRename(options, choices, directory,
                              options.journalPath.empty() ? nullptr : &journal, progress, bar.get());
@@ -158,7 +158,7 @@ int RunUndo(const Options& options) {
         return Fail(kExitUsage, "cannot read journal", options.undoPath,
                     DescribeJournalProblem(read));
     }
-    const UndoReport report = UndoJournal(SystemFileSystem(), journal);
+    const UndoReport report = UndoJournal(SystemFileSystem(), journal, options.jobs);
     if (report.directoryError != 0) {
         return Fail(kExitUsage, "cannot open directory", journal.directory,
                     std::strerror(report.directoryError));

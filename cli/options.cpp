@@ -91,6 +91,15 @@ was mounted again under other numbers or where the volume has no identity (FUSE)
 and modification time to the nanosecond. On another volume it renames nothing back. Where it
 cannot tell, it says so and leaves the entry. Running it twice changes nothing the second time.
 
+Renames in flight (--jobs N): on a share (NFS, SMB, and FUSE file systems such as sshfs and
+smbnetfs, not those of local disks) every call waits for the server, so a folder's renames, and
+undo's, are asked for up to 16 at once: each one whose old and new names no other rename of the
+folder bears (letter case, composition and trailing dots aside), in the order of the plan; the
+others one at a time, in their turn, so that every outcome is the one a run one at a time
+gives. The journal records each rename before it is asked for, and a stop ends the run after
+the renames in flight. Elsewhere renames go one at a time. --jobs N sets how many (1: one at a
+time); a dry run and a count are not affected.
+
 Subfolders (-r): every folder below DIR, depth first, subfolders in the order of their bytes.
 Not entered: hidden folders (a name starting with '.'), symbolic links to folders, other file
 systems mounted there, and a folder met before (a bind mount); each is named and leaves the exit
@@ -167,6 +176,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                        "Put back the names recorded in FILE, never replacing anything")
             ->type_name("FILE");
     app.add_flag("-q,--quiet", options.quiet, "Only failures and the summary");
+    app.add_option("--jobs", options.jobs,
+                   "Renames in flight at once in a folder (1: one at a time); see below")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
 
     countOption->excludes(dryRunOption)
         ->excludes(journalOption)

@@ -26,6 +26,8 @@ struct Options {
     bool quiet = false;
     std::string journalPath;  // empty: no journal
     std::string undoPath;     // empty: a rename run (or a count), not an undo
+    // Renames (and undo's steps) in flight at once in a folder; 0: as the file system suggests.
+    std::size_t jobs = 0;
 };
 
 // Fills `options` from the command line. Returns the exit status when the program should end

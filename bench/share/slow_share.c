@@ -3,7 +3,9 @@
  * server at the other end of a network does. Like sshfs it refuses the no-replace flag of
  * rename(2) and gives hard links; with -o nolinks it refuses those too, as SMB through FUSE does.
  *
- *   slow_share BACKING MOUNTPOINT [-o delay_us=2000] [-o nolinks] [FUSE options]
+ *   slow_share BACKING MOUNTPOINT [-o delay_us=2000] [-o nolinks] [-o tally=FILE] [FUSE options]
+ *
+ * With tally=FILE it writes, when unmounted, how many calls of each kind it answered.
  *
  * Unmount with fusermount3 -u MOUNTPOINT. */
 #define FUSE_USE_VERSION 31
@@ -25,19 +27,46 @@
 struct options {
     unsigned delay_us;
     int nolinks;
+    char* tally;
 };
 
-static struct options options = {2000, 0};
+static struct options options = {2000, 0, NULL};
 static int backing = -1; /* the backing folder, open */
 
 static const struct fuse_opt option_spec[] = {
     {"delay_us=%u", offsetof(struct options, delay_us), 0},
     {"nolinks", offsetof(struct options, nolinks), 1},
+    {"tally=%s", offsetof(struct options, tally), 0},
     FUSE_OPT_END,
 };
 
+/* How many calls of each kind were answered, by the name of the function that answered. */
+#define TALLY_SLOTS 32
+static const char* tally_names[TALLY_SLOTS];
+static unsigned long tally_counts[TALLY_SLOTS];
+
+static void count_call(const char* name) {
+    for (int i = 0; i < TALLY_SLOTS; ++i) {
+        const char* seen = __atomic_load_n(&tally_names[i], __ATOMIC_ACQUIRE);
+        if (seen == NULL) {
+            const char* expected = NULL;
+            if (!__atomic_compare_exchange_n(&tally_names[i], &expected, name, 0, __ATOMIC_ACQ_REL,
+                                             __ATOMIC_ACQUIRE)) {
+                seen = expected;
+            } else {
+                seen = name;
+            }
+        }
+        if (seen == name) {
+            __atomic_add_fetch(&tally_counts[i], 1, __ATOMIC_RELAXED);
+            return;
+        }
+    }
+}
+
 /* The network's round trip, paid by every call. */
-static void wait_for_the_wire(void) {
+#define wait_for_the_wire() (count_call(__func__), wait_on_the_wire())
+static void wait_on_the_wire(void) {
     struct timespec delay = {options.delay_us / 1000000, (long)(options.delay_us % 1000000) * 1000};
     while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
     }
@@ -225,7 +254,23 @@ static void* share_init(struct fuse_conn_info* connection, struct fuse_config* c
     return NULL;
 }
 
+static void share_destroy(void* data) {
+    (void)data;
+    if (options.tally == NULL) {
+        return;
+    }
+    FILE* out = fopen(options.tally, "w");
+    if (out == NULL) {
+        return;
+    }
+    for (int i = 0; i < TALLY_SLOTS && tally_names[i] != NULL; ++i) {
+        fprintf(out, "%s %lu\n", tally_names[i] + strlen("share_"), tally_counts[i]);
+    }
+    fclose(out);
+}
+
 static const struct fuse_operations operations = {
+    .destroy = share_destroy,
     .getattr = share_getattr,
     .readlink = share_readlink,
     .mkdir = share_mkdir,

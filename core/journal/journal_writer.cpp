@@ -157,7 +157,12 @@ int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRen
         // An entry that vanished since it was read (another run renamed it) is not this run's
         // to rename, nor to undo.
         FileIdentity identity;
-        if (fs.Stat(handle, from.c_str(), identity) != 0) {
+        if (rename.known != nullptr) {
+            if (rename.known->error != 0) {
+                continue;
+            }
+            identity = rename.known->identity;
+        } else if (fs.Stat(handle, from.c_str(), identity) != 0) {
             continue;
         }
         planned_[i] = renameLines_++;

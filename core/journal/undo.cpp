@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
 
 #include "naming/case_folding.h"
 #include "platform/folder_stack.h"
 #include "platform/no_replace_rename.h"
+#include "run/calls_in_flight.h"
+#include "run/independent_renames.h"
 
 namespace kestrava {
 namespace {
@@ -207,8 +211,8 @@ private:
     }
 
     UndoResult RenameBack(const JournalEntry& entry, UndoMatch match) {
-        const int error =
-            RenameWithoutReplacing(fs_, handle_, entry.newName.c_str(), entry.oldName.c_str());
+        const int error = RenameWithoutReplacing(fs_, handle_, entry.newName.c_str(),
+                                                 entry.oldName.c_str(), nullptr, &ways_);
         if (error == 0) {
             return Result(entry, UndoOutcome::Restored, UndoReason::None, 0, match);
         }
@@ -222,6 +226,11 @@ private:
     bool announcementsSawFreeNames_;
     int handle_ = -1;
     std::uint64_t volume_ = 0;
+    // The undo stays on the journal's volume, whose ways are learned once for all its folders.
+    RenameWays ways_;
+
+public:
+    bool Settled() const { return ways_.settled.load(); }
 };
 
 std::uint64_t VolumeOf(FileSystem& fs, int handle) {
@@ -229,9 +238,54 @@ std::uint64_t VolumeOf(FileSystem& fs, int handle) {
     return fs.VolumeIdentity(handle, volume) == 0 ? volume : 0;
 }
 
+// Handles one folder's entries, in the order given: several at once where `inFlight` says so,
+// the entries whose names another of them bears one at a time, in their turn. Each result is
+// the entry's, empty where there was nothing to report.
+std::vector<std::optional<UndoResult>> UndoFolder(Undoer& undoer,
+                                                  std::span<const JournalEntry* const> entries,
+                                                  std::size_t inFlight) {
+    std::vector<std::optional<UndoResult>> results(entries.size());
+    const auto undoOne = [&](std::size_t i) {
+        const JournalEntry& entry = *entries[i];
+        UndoResult result{};
+        const bool news = entry.record == JournalRecord::Placeholder
+                              ? undoer.RemovePlaceholder(entry, result)
+                              : undoer.Rename(entry, result);
+        if (news) {
+            results[i] = result;
+        }
+    };
+    if (inFlight <= 1 || entries.size() <= 1) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            undoOne(i);
+        }
+        return results;
+    }
+    // A placeholder bears its rename's new name: the two are never handled at once.
+    std::vector<PlannedRename> renames;
+    renames.reserve(entries.size());
+    for (const JournalEntry* entry : entries) {
+        renames.push_back({entry->newName, entry->oldName});
+    }
+    const std::vector<bool> independent = IndependentRenames(renames);
+    CallsInFlight calls(inFlight);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool alone = !independent[i] || !undoer.Settled();
+        if (alone) {
+            calls.Wait();
+        }
+        calls.Run([&, i] { undoOne(i); });
+        if (alone) {
+            calls.Wait();
+        }
+    }
+    calls.Wait();
+    return results;
+}
+
 }  // namespace
 
-UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
+UndoReport UndoJournal(FileSystem& fs, const Journal& journal, std::size_t callsInFlight) {
     UndoReport report;
     report.journal = &journal;
     FolderStack folders(fs);
@@ -245,37 +299,45 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal) {
         std::any_of(journal.entries.begin(), journal.entries.end(),
                     [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
     Undoer undoer(fs, journal);
-    undoer.In(folders.handle(), volume);
-    std::size_t folder = 0;
-    int folderError = 0;  // why the folder of the entries at hand cannot be reached
     report.results.reserve(journal.entries.size());
-    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
-        // A tree's folders, deepest renames last in the journal, so first here.
-        if (entry->folder != folder) {
-            folder = entry->folder;
-            folderError = folders.MoveTo(journal.PathOf(folder));
-            if (folderError == 0) {
-                volume = VolumeOf(fs, folders.handle());
-                undoer.In(folders.handle(), volume);
-            }
-        }
-        UndoResult result{};
-        bool news = false;
-        if (folderError != 0) {
-            // Its placeholders cannot be there to remove either.
-            news = entry->record == JournalRecord::Rename && entry->made != RenameMade::NotMade;
-            result = {&*entry, UndoOutcome::NotRestored, UndoReason::SystemError, folderError,
-                      UndoMatch::None};
-        } else {
-            news = entry->record == JournalRecord::Placeholder
-                       ? undoer.RemovePlaceholder(*entry, result)
-                       : undoer.Rename(*entry, result);
-        }
-        if (!news) {
-            continue;
-        }
+    const auto add = [&](const UndoResult& result) {
         report.results.push_back(result);
         ++report.totals[static_cast<std::size_t>(result.outcome)];
+    };
+    // A tree's folders, deepest renames last in the journal, so first here: the entries are
+    // taken last first, a folder's run of them at a time.
+    std::vector<const JournalEntry*> batch;
+    std::size_t current = 0;  // the folder open, at first the directory
+    int folderError = 0;      // why `current` cannot be reached
+    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend();) {
+        const std::size_t folder = entry->folder;
+        batch.clear();
+        for (; entry != journal.entries.rend() && entry->folder == folder; ++entry) {
+            batch.push_back(&*entry);
+        }
+        if (folder != current) {
+            current = folder;
+            folderError = folders.MoveTo(journal.PathOf(folder));
+        }
+        if (folderError != 0) {
+            // Its placeholders cannot be there to remove either.
+            for (const JournalEntry* met : batch) {
+                if (met->record == JournalRecord::Rename && met->made != RenameMade::NotMade) {
+                    add({met, UndoOutcome::NotRestored, UndoReason::SystemError, folderError,
+                         UndoMatch::None});
+                }
+            }
+            continue;
+        }
+        volume = VolumeOf(fs, folders.handle());
+        undoer.In(folders.handle(), volume);
+        const std::size_t inFlight =
+            callsInFlight != 0 ? callsInFlight : fs.CallsWorthKeepingInFlight(folders.handle());
+        for (const std::optional<UndoResult>& result : UndoFolder(undoer, batch, inFlight)) {
+            if (result) {
+                add(*result);
+            }
+        }
     }
     return report;
 }

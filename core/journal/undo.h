@@ -83,7 +83,9 @@ struct UndoReport {
 // placeholder, the names decide: while the old name is there the rename over the placeholder
 // never happened, and an empty placeholder still the run's own is removed; once the old name is
 // gone, what bears the new name is the renamed entry.
-
-UndoReport UndoJournal(FileSystem& fs, const Journal& journal);
+// Where the file system suggests it (FileSystem::CallsWorthKeepingInFlight), or `callsInFlight`
+// asks for more than one, a folder's entries whose names no other of its entries bears are
+// handled several at once; the others one at a time, in their turn.
+UndoReport UndoJournal(FileSystem& fs, const Journal& journal, std::size_t callsInFlight = 0);
 
 }  // namespace kestrava

@@ -130,6 +130,13 @@ public:
         (void)handle, (void)name;
         return false;
     }
+    // How many calls on the open directory are worth keeping in flight at once: several where
+    // each call waits for a server (a share), one where the calls are answered at once (a local
+    // disk, where the directory's lock takes renames one at a time anyway, and a copy in memory).
+    virtual std::size_t CallsWorthKeepingInFlight(int handle) {
+        (void)handle;
+        return 1;
+    }
     // The identity the file system holding the open directory keeps across remounts (statfs's
     // f_fsid, which ext4, btrfs and xfs derive from the volume); 0 where it has none.
     virtual int VolumeIdentity(int handle, std::uint64_t& volume) {

@@ -67,8 +67,7 @@ void GiveUpPlaceholder(FileSystem& fs, int handle, const char* name,
 }
 
 int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const char* to,
-                          FallbackLog* log) {
-    FileIdentity source;
+                          FallbackLog* log, FileIdentity& source) {
     if (const int error = fs.Stat(handle, from, source); error != 0) {
         return error;
     }
@@ -125,35 +124,69 @@ int RenameOntoPlaceholder(FileSystem& fs, int handle, const char* from, const ch
 
 }  // namespace
 
-int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
-                           FallbackLog* log) {
-    const int renameError = fs.RenameNoReplace(handle, from, to);
-    if (!NoReplaceFlagRefused(renameError)) {
-        return renameError;
-    }
+namespace {
 
-    if (log != nullptr) {
-        if (const int error = log->Linking(to); error != 0) {
-            return error;
+int RenameLearning(FileSystem& fs, int handle, const char* from, const char* to, FallbackLog* log,
+                   RenameWays* ways) {
+    if (ways == nullptr || !ways->noReplaceRefused.load()) {
+        const int renameError = fs.RenameNoReplace(handle, from, to);
+        if (!NoReplaceFlagRefused(renameError)) {
+            return renameError;
         }
     }
-    const int linkError = fs.Link(handle, from, to);
-    if (linkError == 0) {
+    // Learned only from a rename that then succeeded: the names were fine, so the refusal was of
+    // the flag (EINVAL also answers names a file system cannot hold).
+    const auto learn = [&](int error, std::atomic<bool> RenameWays::*refused) {
+        if (error == 0 && ways != nullptr) {
+            (ways->*refused).store(true);
+        }
+        return error;
+    };
+
+    const bool linksRefused = ways != nullptr && ways->linksRefused.load();
+    int linkError = EPERM;
+    if (!linksRefused) {
         if (log != nullptr) {
-            if (const int error = log->Linked(to); error != 0) {
-                // Unrecorded, the second name would be taken for another file: it goes again
-                // while both names still lead to the same file.
-                UnlinkSecondName(fs, handle, from, to);
+            if (const int error = log->Linking(to); error != 0) {
                 return error;
             }
         }
-        return RenameByLink(fs, handle, from, to);
-    }
-    if (!HardLinkRefused(linkError)) {
-        return linkError;
+        linkError = fs.Link(handle, from, to);
+        if (linkError == 0) {
+            if (log != nullptr) {
+                if (const int error = log->Linked(to); error != 0) {
+                    // Unrecorded, the second name would be taken for another file: it goes again
+                    // while both names still lead to the same file.
+                    UnlinkSecondName(fs, handle, from, to);
+                    return error;
+                }
+            }
+            return learn(RenameByLink(fs, handle, from, to), &RenameWays::noReplaceRefused);
+        }
+        if (!HardLinkRefused(linkError)) {
+            return linkError;
+        }
     }
 
-    return RenameOntoPlaceholder(fs, handle, from, to, log);
+    FileIdentity source;
+    const int error = learn(RenameOntoPlaceholder(fs, handle, from, to, log, source),
+                            &RenameWays::noReplaceRefused);
+    // Folders are never given links: only a file's refusal says the file system gives none.
+    if (!linksRefused && !source.is_directory && linkError != EMLINK) {
+        learn(error, &RenameWays::linksRefused);
+    }
+    return error;
+}
+
+}  // namespace
+
+int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
+                           FallbackLog* log, RenameWays* ways) {
+    const int error = RenameLearning(fs, handle, from, to, log, ways);
+    if (error == 0 && ways != nullptr) {
+        ways->settled.store(true);
+    }
+    return error;
 }
 
 }  // namespace kestrava

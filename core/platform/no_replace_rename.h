@@ -2,6 +2,7 @@
 // system.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -24,6 +25,19 @@ public:
     virtual int Linked(std::string_view name) = 0;
 };
 
+// What the renames in one folder have learned of its file system: a way of renaming it refused
+// for one entry whose rename then succeeded another way is skipped for the rest, since its
+// answer would be the same, and on a share each question costs a round trip. Several renames in
+// flight may learn at once.
+struct RenameWays {
+    std::atomic<bool> noReplaceRefused{false};  // the no-replace flag of rename(2)
+    std::atomic<bool> linksRefused{false};      // hard links to files
+    // A rename succeeded: the ways refused before it are known. Renames in flight at once all
+    // ask what the first of them learns, so the first waits for no other and none waits for it
+    // until then.
+    std::atomic<bool> settled{false};
+};
+
 // Renames `from` to `to` in the open directory. Returns 0 when renamed, EEXIST when another entry
 // already bears `to` (nothing changed), or the errno of the failure (nothing lost).
 //
@@ -34,7 +48,8 @@ public:
 // yet, noted again, checked to be still that empty placeholder, and only then renamed over. Between
 // that check and the rename another program could still remove the placeholder and put a file of
 // its own there, or write into it; such file systems offer no call that closes that.
+// With `ways`, a way the folder's file system refused before is not asked again.
 int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
-                           FallbackLog* log = nullptr);
+                           FallbackLog* log = nullptr, RenameWays* ways = nullptr);
 
 }  // namespace kestrava

@@ -19,6 +19,10 @@
 namespace kestrava {
 namespace {
 
+// Renames in flight at once on a share: enough to hide a round trip of a few milliseconds behind
+// the others, few enough for a small server.
+constexpr std::size_t kCallsInFlightOnAShare = 16;
+
 class PosixFileSystem final : public FileSystem {
 public:
     int OpenDirectory(const std::string& path, int& handle) override {
@@ -132,6 +136,35 @@ public:
         // FUSE tells its file systems apart only by the type its mount was given.
         struct stat folder {};
         return ::fstat(handle, &folder) == 0 && MountTypeOf(folder.st_dev) == "fuse.fusefat";
+    }
+
+    std::size_t CallsWorthKeepingInFlight(int handle) override {
+        struct statfs volume {};
+        if (::fstatfs(handle, &volume) != 0) {
+            return 1;
+        }
+        switch (static_cast<std::uint32_t>(volume.f_type)) {
+            case NFS_SUPER_MAGIC:
+            case SMB_SUPER_MAGIC:
+            case CIFS_SUPER_MAGIC:
+            case SMB2_SUPER_MAGIC:
+                return kCallsInFlightOnAShare;
+            case FUSE_SUPER_MAGIC:
+                break;
+            default:
+                return 1;
+        }
+        // FUSE drivers of disks here answer at once, and most run one call at a time; every
+        // other FUSE file system (sshfs, smbnetfs, the desktop's share mounts) is a share.
+        struct stat folder {};
+        if (::fstat(handle, &folder) != 0) {
+            return 1;
+        }
+        const std::string type = MountTypeOf(folder.st_dev);
+        const bool localDisk = type == "fuseblk" || type == "fuse.fusefat" ||
+                               type == "fuse.exfat" || type == "fuse.ntfs-3g" ||
+                               type == "fuse.bindfs";
+        return localDisk ? 1 : kCallsInFlightOnAShare;
     }
 
     int StatFollowing(int handle, const char* name, FileIdentity& identity) override {

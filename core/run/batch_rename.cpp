@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +11,8 @@
 #include "platform/directory_search.h"
 #include "platform/file_types.h"
 #include "platform/no_replace_rename.h"
+#include "run/calls_in_flight.h"
+#include "run/independent_renames.h"
 #include "run/rename_plan.h"
 #include "run/tag_reading.h"
 
@@ -101,6 +104,53 @@ private:
     FallbackLog* log_;
 };
 
+// The fallbacks' steps of one rename among several in flight, each told to the journal as this
+// rename's, one caller at a time. A reservation holds the journal from its announcement until
+// its placeholder is recorded, or the rename gives up: a journal tells an announcement given up
+// by a line after it other than its placeholder, so no other rename's line may come between.
+class InFlightLog final : public FallbackLog {
+public:
+    InFlightLog(std::mutex& journal, RunObserver& observer, FallbackLog& next, std::size_t planned)
+        : journal_(journal, std::defer_lock), observer_(observer), next_(next), planned_(planned) {}
+
+    int Reserving(std::string_view name) override {
+        AtHand();
+        return next_.Reserving(name);  // held on until Reserved, or the rename's end
+    }
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+        AtHand();
+        const int error = next_.Reserved(name, placeholder);
+        journal_.unlock();
+        return error;
+    }
+    int Linking(std::string_view name) override {
+        AtHand();
+        const int error = next_.Linking(name);
+        journal_.unlock();
+        return error;
+    }
+    int Linked(std::string_view name) override {
+        AtHand();
+        const int error = next_.Linked(name);
+        journal_.unlock();
+        return error;
+    }
+
+private:
+    // Holds the journal, and makes this rename the one its next lines are about.
+    void AtHand() {
+        if (!journal_.owns_lock()) {
+            journal_.lock();
+        }
+        observer_.Renaming(planned_);
+    }
+
+    std::unique_lock<std::mutex> journal_;
+    RunObserver& observer_;
+    FallbackLog& next_;
+    std::size_t planned_;
+};
+
 // One mask's turn in the run: its entries read, planned, and the plan carried out.
 struct MaskRun {
     FileSystem& fs;
@@ -113,6 +163,8 @@ struct MaskRun {
     RunReport& report;
     MetEntries& met;
     RunPlaceholders& placeholders;
+    RenameWays& ways;
+    std::size_t inFlight;          // renames in flight at once; 1: one at a time
     std::vector<Mask> laterMasks;  // the masks after the current one
     // The folder's names as this run has left them: its one listing, and once an earlier mask
     // renamed anything, `renamedListing` with those renames made.
@@ -190,7 +242,10 @@ struct MaskRun {
 
     // Asks for each planned rename in turn, the plan first told to the observer (the journal).
     std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
-        const std::vector<PlannedRename> renames = plan.Renames();
+        std::vector<PlannedRename> renames = plan.Renames();
+        if (inFlight > 1 && renames.size() > 1) {
+            return CarryOutInFlight(plan, renames);
+        }
         const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
         std::vector<RunReport::Result> results;
         results.reserve(plan.names.size());
@@ -215,6 +270,78 @@ struct MaskRun {
         return results;
     }
 
+    // The same with several renames in flight: each rename that no other depends on (nor it on
+    // another) is handed over in the plan's order, and each other one waits for all in flight
+    // and is made alone, so that every outcome is the one the plan's order gives. Progress counts
+    // the entries done; a stop ends the run after the renames in flight.
+    std::vector<RunReport::Result> CarryOutInFlight(const FolderPlan& plan,
+                                                    std::vector<PlannedRename>& renames) {
+        CallsInFlight calls(inFlight);
+        std::vector<std::size_t> entryOf;  // the plan's entry of each rename
+        entryOf.reserve(renames.size());
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            if (plan.entries[i].decision == Decision::Rename) {
+                entryOf.push_back(i);
+            }
+        }
+        // The journal records each entry's identity: read in flight too.
+        std::vector<KnownIdentity> known(renames.size());
+        if (observer.Fallbacks() != nullptr) {
+            for (std::size_t k = 0; k < renames.size(); ++k) {
+                calls.Run([&, k] {
+                    known[k].error =
+                        fs.Stat(handle, plan.names.c_str(entryOf[k]), known[k].identity);
+                });
+                renames[k].known = &known[k];
+            }
+            calls.Wait();
+        }
+        const int cancelled = observer.BeforeRenames(fs, handle, renames);
+        const std::vector<bool> independent = IndependentRenames(renames);
+
+        std::mutex journal;  // the observer, the journal behind it and the progress
+        std::vector<RunReport::Result> results(plan.names.size(),
+                                               {Outcome::NotReached, Reason::None, 0});
+        std::size_t planned = 0;  // the position in `renames` of the next rename
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            {
+                const std::lock_guard held(journal);
+                if (i > 0 && Stopped()) {
+                    break;
+                }
+            }
+            if (plan.entries[i].decision != Decision::Rename || cancelled != 0) {
+                const std::lock_guard held(journal);
+                results[i] = CarryOutOne(plan, i, cancelled);
+                progress.Advance();
+                continue;
+            }
+            const std::size_t k = planned++;
+            const bool alone = !independent[k] || !ways.settled.load();
+            if (alone) {
+                calls.Wait();
+            }
+            calls.Run([&, i, k] {
+                RunReport::Result result;
+                {
+                    InFlightLog log(journal, observer, placeholders, k);
+                    result = RenameOne(plan, i, &log);
+                }
+                const std::lock_guard held(journal);
+                results[i] = result;
+                if (result.outcome == Outcome::Renamed) {
+                    observer.Renamed(k);
+                }
+                progress.Advance();
+            });
+            if (alone) {
+                calls.Wait();
+            }
+        }
+        calls.Wait();
+        return results;
+    }
+
     RunReport::Result CarryOutOne(const FolderPlan& plan, std::size_t i, int cancelled) {
         const PlannedEntry& planned = plan.entries[i];
         switch (planned.decision) {
@@ -230,8 +357,13 @@ struct MaskRun {
         if (cancelled != 0) {
             return {Outcome::NotRenamed, Reason::SystemError, cancelled};
         }
+        return RenameOne(plan, i, &placeholders);
+    }
+
+    // Asks for the rename of entry `i`, its fallbacks' steps told to `log`.
+    RunReport::Result RenameOne(const FolderPlan& plan, std::size_t i, FallbackLog* log) {
         const int error = RenameWithoutReplacing(fs, handle, plan.names.c_str(i),
-                                                 plan.newNames.c_str(i), &placeholders);
+                                                 plan.newNames.c_str(i), log, &ways);
         if (error == 0 && fs.RenameUncertain(handle, plan.newNames.c_str(i))) {
             return {Outcome::MayBeRefused, Reason::FolderRenamesMayBeRefused, 0};
         }
@@ -343,13 +475,17 @@ RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_v
 
 RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
                              std::span<const std::string_view> masks, const RunChoices& choices,
-                             RunObserver& observer) {
+                             RunObserver& observer, RenameWays* learned) {
     RunReport report;
     Progress progress(observer);
     const std::string ownJournal = OwnJournalName(fs, handle, observer);
     const LeftAlone leftAlone(choices.leftOut, ownJournal);
     MetEntries met;
     RunPlaceholders placeholders(met, observer.Fallbacks());
+    RenameWays own;
+    RenameWays& ways = learned != nullptr ? *learned : own;
+    const std::size_t inFlight =
+        choices.callsInFlight != 0 ? choices.callsInFlight : fs.CallsWorthKeepingInFlight(handle);
     MaskRun run{.fs = fs,
                 .handle = handle,
                 .naming = choices.naming,
@@ -360,6 +496,8 @@ RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing
                 .report = report,
                 .met = met,
                 .placeholders = placeholders,
+                .ways = ways,
+                .inFlight = inFlight,
                 .laterMasks = {},
                 .listing = &listing,
                 .renamedListing = {}};

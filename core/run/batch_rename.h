@@ -8,6 +8,7 @@
 
 #include "naming/name_list.h"
 #include "platform/file_system.h"
+#include "platform/no_replace_rename.h"
 #include "run/run_choices.h"
 #include "run/run_observer.h"
 #include "run/run_report.h"
@@ -32,9 +33,10 @@ RunReport RenameFolder(FileSystem& fs, int handle, std::span<const std::string_v
                        const RunChoices& choices, RunObserver& observer);
 
 // The same run over the folder open as `handle` whose one listing, `listing` ("." and ".." left
-// out), was read already: the folder is not read again.
+// out), was read already: the folder is not read again. `learned`, when not null, holds what
+// the renames of earlier folders on the same volume learned of its file system, and learns more.
 RunReport RenameListedFolder(FileSystem& fs, int handle, const NameList& listing,
                              std::span<const std::string_view> masks, const RunChoices& choices,
-                             RunObserver& observer);
+                             RunObserver& observer, RenameWays* learned = nullptr);
 
 }  // namespace kestrava

@@ -103,38 +103,48 @@ AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
     return NumberAlbum(views, naming, albumTags);
 }
 
-// The portable form of `cleaned`, which the rule that took the track number away (`naming`'s
-// text rule: the other rules strip less) leaves as it is, so that a second run changes nothing:
-// a "-" or "_" the portable rule put in front would be stripped next time, and so would digits
-// it laid bare. Those go now, and the name is made portable again. Returns whether that
-// stripped anything; `made.name` is then empty or starts with a dot where nothing usable is
-// left.
-bool MakeSettledPortable(std::string_view cleaned, const NamingChoices& naming,
-                         PortableName& made) {
+// What a second run would strip from the front of `name`: with the text's rule, the leading
+// run of StripChars; with the album numbering or the tag-aware rule, which strip only what they
+// read as a track number, no less than the "-", "_" and spaces in front.
+std::string_view StrippedFront(std::string_view name, bool textRule) {
+    const std::string_view strip = textRule ? StripChars : std::string_view("-_ ");
+    return name.substr(0, std::min(name.find_first_not_of(strip), name.size()));
+}
+
+// The portable form of `cleaned`, settled so that a second run changes nothing: where the
+// portable rule changed the front of the name (a "-" or "_" put there, digits laid bare), the
+// track rule would strip the new front next time, so it goes now and the rest is made portable
+// again. Returns whether that stripped digits or a "#", the name's own text; `made.name` is
+// then empty or starts with a dot where nothing usable is left.
+bool MakeSettledPortable(std::string_view cleaned, bool textRule, PortableName& made) {
     PortableChanges changes;
     bool stripped = false;
     std::string name(cleaned);
-    std::string again;
-    for (;;) {
+    for (int round = 0; round < 8; ++round) {
         MakePortable(name, false, made);
         for (const PortableChange kind : kPortableChangeKinds) {
             if (made.changes.Has(kind)) {
                 changes.Add(kind);
             }
         }
-        CleanFileName(made.name, naming, again);
-        if (again == made.name) {
+        const std::string_view front = StrippedFront(made.name, textRule);
+        if (front == StrippedFront(name, textRule)) {
             break;
         }
-        // Digits or a "#" stripped were the name's own text; a "-" or "_" may be the rule's.
-        const std::string_view front = std::string_view(made.name).substr(
-            0, made.name.size() - std::min(made.name.size(), again.size()));
         stripped = stripped || front.find_first_of("0123456789#") != std::string_view::npos;
-        if (again.empty() || again.front() == '.') {
-            made.name = std::move(again);
+        name = made.name.substr(front.size());
+        if (name.empty() || name.front() == '.') {
+            // Nothing usable is left: the "_" that made it usable is stripped again.
+            made.name = std::move(name);
+            PortableChanges kept;
+            for (const PortableChange kind : kPortableChangeKinds) {
+                if (changes.Has(kind) && kind != PortableChange::Prefixed) {
+                    kept.Add(kind);
+                }
+            }
+            changes = kept;
             break;
         }
-        name = std::move(again);
     }
     made.changes = changes;
     return stripped;
@@ -143,8 +153,9 @@ bool MakeSettledPortable(std::string_view cleaned, const NamingChoices& naming,
 // Makes each new name portable. A new name that is empty or starts with a dot is left as it is,
 // to be refused, or kept for an entry that was hidden already. The plan does not know which
 // entries are folders, so each name is taken as a file's (a folder's name then keeps an
-// "extension" when shortened; dots and spaces at its end go all the same).
-void MakeNamesPortable(FolderPlan& plan, const NamingChoices& naming) {
+// "extension" when shortened; dots and spaces at its end go all the same). `textRule`: the
+// text's rule took the track numbers away.
+void MakeNamesPortable(FolderPlan& plan, bool textRule) {
     NameList portableNames;
     portableNames.Reserve(plan.newNames.size(), plan.newNames.byteCount());
     plan.portable.assign(plan.names.size(), PortableNote{});
@@ -155,7 +166,7 @@ void MakeNamesPortable(FolderPlan& plan, const NamingChoices& naming) {
             portableNames.Add(cleaned);
             continue;
         }
-        const bool stripped = MakeSettledPortable(cleaned, naming, made);
+        const bool stripped = MakeSettledPortable(cleaned, textRule, made);
         PortableNote& note = plan.portable[i];
         note.changes = made.changes;
         note.validUtf8 = made.validUtf8;
@@ -214,7 +225,7 @@ void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const 
         }
     }
     if (naming.portable) {
-        MakeNamesPortable(plan, naming);
+        MakeNamesPortable(plan, !naming.album && !naming.useTags);
     }
 }
 

@@ -22,6 +22,10 @@ struct RunChoices {
     // (EntriesWorthTags), and none when this is null. Read from the real directory even when the
     // run is over a copy.
     const TagSource* tags = nullptr;
+    // How many renames of a folder may be in flight at once: 1 makes them one at a time, 0 leaves
+    // it to the file system (FileSystem::CallsWorthKeepingInFlight: several on a share, one on
+    // a local disk).
+    std::size_t callsInFlight = 0;
 };
 
 }  // namespace kestrava

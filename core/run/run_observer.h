@@ -28,9 +28,18 @@ inline bool LeftOutByChoice(FolderProblem problem) {
     return problem == FolderProblem::HiddenFolder || problem == FolderProblem::SymbolicLink;
 }
 
+// An entry's identity as read right before its plan was told, so that the plan's record need
+// not read it again. `error` is the errno of that read (ENOENT: the entry had vanished).
+struct KnownIdentity {
+    int error = 0;
+    FileIdentity identity;
+};
+
 struct PlannedRename {
     std::string_view from;
     std::string_view to;
+    // Where the run read the entry's identity already; else null.
+    const KnownIdentity* known = nullptr;
 };
 
 // Progress, plan and stop, as plain calls. The position is held within 0..maximum.

@@ -86,9 +86,10 @@ public:
         std::unique_ptr<TagSource> tags =
             choices_.tagsOf && ReadsTags(run.naming) ? choices_.tagsOf(handle) : nullptr;
         run.tags = tags.get();
-        const RunReport folder = choices_.preview ? RunOverCopy(fs, handle, listing, run)
-                                                  : RenameListedFolder(fs, handle, listing, masks_,
-                                                                       run, folderObserver_);
+        const RunReport folder =
+            choices_.preview
+                ? RunOverCopy(fs, handle, listing, run)
+                : RenameListedFolder(fs, handle, listing, masks_, run, folderObserver_, &ways_);
         ++report_.folders;
         for (std::size_t i = 0; i < report_.totals.size(); ++i) {
             report_.totals[i] += folder.count(static_cast<Outcome>(i));
@@ -126,6 +127,8 @@ private:
     RunObserver& observer_;
     FolderObserver folderObserver_;
     TreeReport report_;
+    // The walk stays on one volume: what one folder's renames learn of it holds for the rest.
+    RenameWays ways_;
 };
 
 class TreeCounter final : public TreeVisitor {

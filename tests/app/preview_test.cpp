@@ -406,11 +406,11 @@ private slots:
                            "имени устройства",
                            "05 Cafe\u0301.mp3 → Caf\u00e9.mp3: будет переименован; для флешки: "
                            "буквы составлены (NFC)",
-                           "06 ???.mp3 → _.mp3: будет переименован; для флешки: без «?», "
-                           "«_» в начале",
+                           "06 ???.mp3 → .mp3: не будет переименован: новое имя начиналось бы "
+                           "с точки и скрыло бы файл; для флешки: без «?»",
                            "Safe.mp3 → Safe.mp3: уже чистое"}
-            << QStringList{"'Quoted' -Mix-.mp3", "Caf\u00e9.mp3", "Outro.mp3", "Safe.mp3",
-                           "Who Me - Live.mp3", "_.mp3", "con_.mp3"};
+            << QStringList{"'Quoted' -Mix-.mp3", "06 ???.mp3", "Caf\u00e9.mp3", "Outro.mp3",
+                           "Safe.mp3", "Who Me - Live.mp3", "con_.mp3"};
     }
     void namingBoxSaysAndDoes() {
         QFETCH(QByteArray, box);

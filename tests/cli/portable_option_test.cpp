@@ -184,8 +184,8 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
         "'07 Tab\\x09here.mp3' -> 'Tab here.mp3' (portable: removed control characters)\n"
         "'08 Outro .mp3' -> 'Outro.mp3' (portable: removed trailing dots or spaces)\n"
         "'09 Con.Mp3' -> 'Con_.Mp3' (portable: added _ after a reserved device name)\n"
-        "'10 ???.mp3' -> '_.mp3' (portable: replaced characters FAT and Windows refuse, added _ "
-        "in front)\n"
+        "'10 ???.mp3': would not be renamed to '.mp3' (portable: replaced characters FAT and "
+        "Windows refuse): the new name would hide it (it starts with a dot)\n"
         "'11 Bad\\xFF?.mp3' -> 'Bad\\xFF.mp3' (portable: replaced characters FAT and Windows "
         "refuse; not UTF-8: its other bytes were kept, and FAT, exFAT or Windows may still refuse "
         "it)\n"
@@ -194,7 +194,7 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
             "' (portable: replaced characters FAT and Windows refuse, shortened to fit 255 "
             "characters)\n"
             "'Raw\\xFF.mp3': kept: not UTF-8: FAT, exFAT or Windows may refuse it\n"
-            "dry run, nothing changed: 9 would be renamed, 3 already clean, 3 would not be "
+            "dry run, nothing changed: 8 would be renamed, 3 already clean, 4 would not be "
             "renamed\n");
 
     const CliResult run = RunCli({"--portable", "--json", dir.path()});
@@ -215,7 +215,7 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
         {"07 Tab\there.mp3", {"renamed", {"removed_controls"}}},
         {"08 Outro .mp3", {"renamed", {"trailing_dots_or_spaces"}}},
         {"09 Con.Mp3", {"renamed", {"reserved_name"}}},
-        {"10 ???.mp3", {"renamed", {"replaced_characters", "prefixed"}}},
+        {"10 ???.mp3", {"not_renamed", {"replaced_characters"}}},
         {"11 Bad\uFFFD?.mp3", {"renamed", {"replaced_characters"}, nullptr, false}},
         {growing + ".mp3", {"renamed", {"replaced_characters", "shortened"}}},
         {"Raw\uFFFD.mp3", {"already_clean", {}, nullptr, false}},

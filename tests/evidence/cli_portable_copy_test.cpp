@@ -53,9 +53,11 @@ const TargetKind kTargets[] = {
 
 // What the portable run leaves of an entry.
 enum class Expect {
-    Portable,     // renamed to a portable name, or portable already
-    TwinRefused,  // its portable name is another entry's there (case, NFD/NFC, trailing dots)
-    NotUtf8,      // renamed, but its bytes stay: no UTF-16 volume takes them
+    Portable,  // renamed to a portable name, or portable already
+    // Refused by the run: its portable name is another entry's there (case, NFD/NFC, trailing
+    // dots), or nothing usable is left of it ("???.mp3").
+    Refused,
+    NotUtf8,  // renamed, but its bytes stay: no UTF-16 volume takes them
 };
 
 struct HostileEntry {
@@ -84,21 +86,21 @@ const std::vector<HostileEntry> kHostile = {
     {"06 Who Are You?.mp3", Expect::Portable, kBoth},
     {"07 AC\\DC.mp3", Expect::Portable, kBoth},
     {"08 This | That.mp3", Expect::Portable, kBoth},
-    {"???.mp3", Expect::Portable, kBoth},
+    {"???.mp3", Expect::Refused, kBoth},
     {"Tab\there.mp3", Expect::Portable, kBoth},
     {"Bell\x07 and Esc\x1B.mp3", Expect::Portable, kBoth},
     {"Line\nfeed.mp3", Expect::Portable, kBoth},
     {"Del\x7F.mp3", Expect::Portable},
     {"09 Noe\xCC\x88l.mp3", Expect::Portable},
     {"Caf\xC3\xA9.mp3", Expect::Portable},
-    {"Cafe\xCC\x81.mp3", Expect::TwinRefused},
+    {"Cafe\xCC\x81.mp3", Expect::Refused},
     {"song.mp3", Expect::Portable},
-    {"10 Song.mp3", Expect::TwinRefused},
-    {"11 SONG.mp3", Expect::TwinRefused},
+    {"10 Song.mp3", Expect::Refused},
+    {"11 SONG.mp3", Expect::Refused},
     // In byte order the capitals come first and take the name.
     {"CON.MP3", Expect::Portable, kNtfs},
-    {"Con.Mp3", Expect::TwinRefused, kNtfs},
-    {"con.mp3", Expect::TwinRefused, kNtfs},
+    {"Con.Mp3", Expect::Refused, kNtfs},
+    {"con.mp3", Expect::Refused, kNtfs},
     {"LPT9.ogg", Expect::Portable, kNtfs},
     {"aux", Expect::Portable, kNtfs},
     {"Com1.flac", Expect::Portable, kNtfs},
@@ -282,7 +284,7 @@ TEST_P(CliPortableCopyTest, EveryPortableNameCopiesWithoutReplacingAndUndoPutsBa
     // bears there; a name that is not UTF-8 keeps its bytes, and no UTF-16 volume takes them.
     std::set<std::string> leftOut;
     for (std::size_t row = 0; row < kHostile.size(); ++row) {
-        if (kHostile[row].expect == Expect::TwinRefused) {
+        if (kHostile[row].expect == Expect::Refused) {
             refused.insert(Hex(kHostile[row].path));
         }
         if (kHostile[row].expect != Expect::Portable) {
@@ -305,6 +307,10 @@ TEST_P(CliPortableCopyTest, EveryPortableNameCopiesWithoutReplacingAndUndoPutsBa
                                     kHostile.begin(), kHostile.end(), [](const auto& entry) {
                                         return !IsFolder(entry) && entry.expect == Expect::Portable;
                                     })));
+
+    // A second run changes nothing: the rule settles on its own result.
+    const CliOutcome again = RunCliFor({"--portable", "-r", "-t", "all", "-n", music_});
+    EXPECT_EQ(again.out.find(" -> "), std::string::npos) << again.out;
 
     const CliOutcome undo = RunCliFor({"--undo", journal});
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;

@@ -453,5 +453,54 @@ TEST(RenameWithoutReplacingTest, PromisesHoldForEveryMixOfFailures) {
     }
 }
 
+// A way the file system refused for one entry whose rename then succeeded is not asked again for
+// the next; a refusal followed by no success teaches nothing, since EINVAL also answers a name a
+// file system cannot hold.
+TEST(RenameWithoutReplacingTest, LearnsOnceWhatTheFileSystemRefuses) {
+    struct Case {
+        const char* label;
+        std::vector<Fault> faults;
+        std::vector<std::string> secondCalls;
+    };
+    const Case cases[] = {
+        {"no-replace flag refused",
+         {{Call::RenameNoReplace, "", EINVAL}},
+         {"link b2 b", "unlink b2"}},
+        {"links refused too",
+         {{Call::RenameNoReplace, "", EINVAL}, {Call::Link, "", EPERM}},
+         {"stat b2", "stat b", "create b", "stat b", "stat b", "rename b2 b"}},
+        {"nothing refused", {}, {"renameat2 b2 b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedFileSystem fs(c.faults);
+        fs.AddFile("a2");
+        fs.AddFile("b2");
+        RenameWays ways;
+        ASSERT_EQ(RenameWithoutReplacing(fs, kHandle, "a2", "a", nullptr, &ways), 0);
+        const std::size_t first = fs.calls().size();
+        ASSERT_EQ(RenameWithoutReplacing(fs, kHandle, "b2", "b", nullptr, &ways), 0);
+        EXPECT_EQ(std::vector<std::string>(fs.calls().begin() + first, fs.calls().end()),
+                  c.secondCalls);
+        EXPECT_TRUE(ways.settled.load());
+    }
+
+    // Refused, and no other way succeeded: the next entry asks again.
+    ScriptedFileSystem fs({{Call::RenameNoReplace, "", EINVAL}, {Call::Link, "", EINVAL}});
+    fs.AddFile("a2");
+    RenameWays ways;
+    EXPECT_EQ(RenameWithoutReplacing(fs, kHandle, "a2", "a?", nullptr, &ways), EINVAL);
+    EXPECT_FALSE(ways.noReplaceRefused.load());
+    EXPECT_FALSE(ways.settled.load());
+
+    // A folder is never given a link: its refusal says nothing of the files.
+    ScriptedFileSystem folders({{Call::RenameNoReplace, "", EINVAL}, {Call::Link, "", EPERM}});
+    folders.AddDirectory("d2");
+    RenameWays learned;
+    ASSERT_EQ(RenameWithoutReplacing(folders, kHandle, "d2", "d", nullptr, &learned), 0);
+    EXPECT_TRUE(learned.noReplaceRefused.load());
+    EXPECT_FALSE(learned.linksRefused.load());
+}
+
 }  // namespace
 }  // namespace kestrava

@@ -71,7 +71,7 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
         {"06 con.mp3", {"con_.mp3", Changes({K::ReservedName}), false}},
         // What the portable rule puts in front, or lays bare, the track rule would strip next
         // time: it goes now, so that a second run changes nothing.
-        {"07 ???.mp3", {".mp3", Changes({K::ReplacedCharacters, K::Prefixed}), false}},
+        {"07 ???.mp3", {".mp3", Changes({K::ReplacedCharacters}), false}},
         {"10 <Intro>.mp3", {"Intro-.mp3", Changes({K::ReplacedCharacters}), false}},
         {"<1984> Song.mp3", {"Song.mp3", Changes({K::ReplacedCharacters}), true}},
         {"08 - 99 Luftballons?.mp3", {"Luftballons.mp3", Changes({K::ReplacedCharacters}), true}},

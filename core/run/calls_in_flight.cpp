@@ -1,0 +1,72 @@
+#include "run/calls_in_flight.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrava {
+
+CallsInFlight::CallsInFlight(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
+
+CallsInFlight::~CallsInFlight() {
+    {
+        std::unique_lock lock(mutex_);
+        WaitForAll(lock);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void CallsInFlight::Run(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return running_ + waiting_.size() < limit_; });
+    waiting_.push_back(std::move(task));
+    // A thread is started only while every one there is has a task.
+    if (threads_.size() < running_ + waiting_.size()) {
+        threads_.emplace_back([this] { Work(); });
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void CallsInFlight::Wait() {
+    std::unique_lock lock(mutex_);
+    WaitForAll(lock);
+    if (failure_) {
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+}
+
+void CallsInFlight::WaitForAll(std::unique_lock<std::mutex>& lock) {
+    changed_.wait(lock, [&] { return running_ == 0 && waiting_.empty(); });
+}
+
+void CallsInFlight::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) {
+            return;  // closing, and nothing left to do
+        }
+        std::function<void()> task = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
+        ++running_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !failure_) {
+            failure_ = failure;
+        }
+        --running_;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace kestrava

@@ -1,0 +1,44 @@
+// Keeps several slow calls in flight at once: where each call waits for a server (a share over
+// SSH or SMB, NFS), a folder's renames go no faster than the calls one at a time allow.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestrava {
+
+// Runs tasks on up to `limit` threads at once, each task started in the order it was handed
+// over. Handing over a task waits while `limit` tasks are running.
+class CallsInFlight {
+public:
+    explicit CallsInFlight(std::size_t limit);
+    // Waits for every task handed over.
+    ~CallsInFlight();
+    CallsInFlight(const CallsInFlight&) = delete;
+    CallsInFlight& operator=(const CallsInFlight&) = delete;
+
+    void Run(std::function<void()> task);
+    // Waits until every task handed over has finished; then throws what the first task that
+    // threw threw, if any did.
+    void Wait();
+
+private:
+    void Work();
+    void WaitForAll(std::unique_lock<std::mutex>& lock);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::function<void()>> waiting_;  // at most one: Run waits for a free thread
+    std::size_t running_ = 0;
+    std::size_t limit_;
+    bool closing_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace kestrava
