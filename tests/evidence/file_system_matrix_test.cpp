@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,13 +21,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bindfs_mount.h"
 #include "cli_process.h"
+#include "environment.h"
 #include "loop_volumes.h"
 #include "smb_share.h"
 #include "ssh_share.h"
@@ -240,6 +245,11 @@ protected:
     // The folder `name` as it really is: underneath the FUSE mount where there is an underneath.
     TreeSnapshot Truth(const std::string& name) { return SnapshotTree(truth_ + "/" + name); }
 
+    // After a run of the library `name` was killed: no entry lost, and the undo of `journal`
+    // puts the tree back as it was `before`, or says so and names each path it could not.
+    void CheckUndoAfterKill(const std::string& where, const std::string& name,
+                            const TreeSnapshot& before, const std::string& journal);
+
     std::string Journal(const std::string& name) { return work_.PathOf(name + ".journal"); }
 
     std::string label() const { return GetParam().label; }
@@ -407,6 +417,51 @@ bool NamedOrBelowNamed(const std::string& path, const std::set<std::string>& nam
     return false;
 }
 
+void FileSystemMatrixTest::CheckUndoAfterKill(const std::string& where, const std::string& name,
+                                              const TreeSnapshot& before,
+                                              const std::string& journal) {
+    const TreeSnapshot afterKill = Truth(name);
+    EXPECT_EQ(LostEntries(before, afterKill), "") << where << "\nthe killed run lost entries";
+
+    if (!std::filesystem::exists(journal)) {
+        EXPECT_EQ(DescribeDifferences(before, afterKill), "")
+            << where << "\nno journal, yet the tree changed";
+        return;
+    }
+    const CliOutcome undo = RunCliFor({"--undo", journal, "--json"});
+    const TreeSnapshot after = Truth(name);
+    const std::string differences = DescribeDifferences(before, after);
+    std::cout << "  undo exit " << undo.status << ", "
+              << (differences.empty() ? "tree back exactly" : "tree differs:\n" + differences)
+              << std::endl;
+    EXPECT_EQ(LostEntries(before, after), "")
+        << where << "\nthe killed run and its undo lost entries; the undo says:\n"
+        << undo.out << undo.err;
+    if (undo.status == 2) {
+        // Killed while the journal's first lines were written: nothing may have changed.
+        EXPECT_EQ(DescribeDifferences(before, afterKill), "")
+            << where << "\nthe undo refused the journal (" << undo.err
+            << "), yet the run had changed the tree";
+    } else if (differences.empty()) {
+        // A journal that ends in a line cut short may have lost later lines: undo says so
+        // and exits 1 even when the tree is back.
+        const bool cutShort = undo.err.find("its last line was cut short") != std::string::npos;
+        EXPECT_EQ(undo.status, cutShort ? 1 : 0)
+            << where << "\nthe tree is back exactly, yet the undo says:\n"
+            << undo.out << undo.err;
+    } else {
+        EXPECT_EQ(undo.status, 1) << where << "\nthe tree is not back:\n"
+                                  << differences << "yet the undo says:\n"
+                                  << undo.out << undo.err;
+        const std::set<std::string> named = NamedAsNotRestored(undo.out);
+        for (const std::string& path : DifferingPaths(before, after)) {
+            EXPECT_TRUE(NamedOrBelowNamed(path, named))
+                << where << "\n'" << path << "' is not back, and the undo does not name it:\n"
+                << differences << undo.out << undo.err;
+        }
+    }
+}
+
 // strace and its arguments for a run of the command line: LeakSanitizer cannot run under a
 // tracer, so in a sanitizer build the traced run checks for leaks no more.
 std::vector<std::string> Strace(std::vector<std::string> arguments) {
@@ -419,12 +474,13 @@ std::vector<std::string> Strace(std::vector<std::string> arguments) {
 }
 
 TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
-    // One run under strace tells the order of this kind's steps.
+    // One run under strace tells the order of this kind's steps, one rename at a time, so that
+    // each kill point is the same step in every run.
     const std::string recorded = BuildLibrary("recorded");
     const std::string log = work_.PathOf("recorded.strace");
-    const CliOutcome traced =
-        RunCliUnder(Strace({"-f", "-qq", "-o", log, "-e", std::string("trace=") + kRenameCalls}),
-                    {"-r", "-t", "all", "--quiet", "--journal", Journal("recorded"), recorded});
+    const CliOutcome traced = RunCliUnder(
+        Strace({"-f", "-qq", "-o", log, "-e", std::string("trace=") + kRenameCalls}),
+        {"-r", "-t", "all", "--quiet", "--jobs", "1", "--journal", Journal("recorded"), recorded});
     if (traced.status == 127 || (traced.status != 0 && traced.status != 1)) {
         GTEST_SKIP() << label() << ": strace cannot trace the run here (" << traced.err
                      << "); scripts/install-deps.sh installs strace";
@@ -449,51 +505,48 @@ TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
             RunCliUnder(Strace({"-f", "-qq", "-o", "/dev/null",
                                 "--inject=" + point.syscall +
                                     ":signal=KILL:when=" + std::to_string(point.when)}),
-                        {"-r", "-t", "all", "--quiet", "--journal", journal, music});
+                        {"-r", "-t", "all", "--quiet", "--jobs", "1", "--journal", journal, music});
         EXPECT_EQ(killed.signal, SIGKILL)
             << where << "\nthe kill point was not reached: the run took another path ("
             << killed.status << ")\n"
             << killed.out << killed.err;
-        const TreeSnapshot afterKill = Truth(name);
-        EXPECT_EQ(LostEntries(before, afterKill), "") << where << "\nthe killed run lost entries";
+        CheckUndoAfterKill(where, name, before, journal);
+    }
+}
 
-        if (!std::filesystem::exists(journal)) {
-            EXPECT_EQ(DescribeDifferences(before, afterKill), "")
-                << where << "\nno journal, yet the tree changed";
-            continue;
-        }
-        const CliOutcome undo = RunCliFor({"--undo", journal, "--json"});
-        const TreeSnapshot after = Truth(name);
-        const std::string differences = DescribeDifferences(before, after);
-        std::cout << "  undo exit " << undo.status << ", "
-                  << (differences.empty() ? "tree back exactly" : "tree differs:\n" + differences)
-                  << std::endl;
-        EXPECT_EQ(LostEntries(before, after), "")
-            << where << "\nthe killed run and its undo lost entries; the undo says:\n"
-            << undo.out << undo.err;
-        if (undo.status == 2) {
-            // Killed while the journal's first lines were written: nothing may have changed.
-            EXPECT_EQ(DescribeDifferences(before, afterKill), "")
-                << where << "\nthe undo refused the journal (" << undo.err
-                << "), yet the run had changed the tree";
-        } else if (differences.empty()) {
-            // A journal that ends in a line cut short may have lost later lines: undo says so
-            // and exits 1 even when the tree is back.
-            const bool cutShort = undo.err.find("its last line was cut short") != std::string::npos;
-            EXPECT_EQ(undo.status, cutShort ? 1 : 0)
-                << where << "\nthe tree is back exactly, yet the undo says:\n"
-                << undo.out << undo.err;
-        } else {
-            EXPECT_EQ(undo.status, 1) << where << "\nthe tree is not back:\n"
-                                      << differences << "yet the undo says:\n"
-                                      << undo.out << undo.err;
-            const std::set<std::string> named = NamedAsNotRestored(undo.out);
-            for (const std::string& path : DifferingPaths(before, after)) {
-                EXPECT_TRUE(NamedOrBelowNamed(path, named))
-                    << where << "\n'" << path << "' is not back, and the undo does not name it:\n"
-                    << differences << undo.out << undo.err;
-            }
-        }
+// A run with renames in flight, killed at random moments: every entry is still there, and the
+// undo puts the tree back exactly or names what it could not.
+TEST_P(FileSystemMatrixTest, RunWithRenamesInFlightKilledAtRandomIsUndone) {
+    const std::vector<std::string> inFlight = {"-r", "-t", "all", "--quiet", "--jobs", "8"};
+    const std::string timed = BuildLibrary("timed");
+    std::vector<std::string> arguments = inFlight;
+    arguments.insert(arguments.end(), {"--journal", Journal("timed"), timed});
+    const auto start = std::chrono::steady_clock::now();
+    const CliOutcome whole = RunCliFor(arguments);
+    const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    ASSERT_TRUE(whole.status == 0 || whole.status == 1) << whole.out << whole.err;
+
+    std::mt19937 random(static_cast<unsigned>(start.time_since_epoch().count()));
+    const std::size_t rounds = SizeFromEnvironment("KESTRAVA_MATRIX_KILL_ROUNDS", 6);
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const std::string name = "random" + std::to_string(round);
+        const std::string music = BuildLibrary(name);
+        const TreeSnapshot before = Truth(name);
+        const std::string journal = Journal(name);
+        const auto delay = std::chrono::microseconds(random() % (limit + 1));
+        const std::string where = label() + ", renames in flight, killed after " +
+                                  std::to_string(delay.count()) + " us of a " +
+                                  std::to_string(limit) + " us run";
+        std::cout << where << std::endl;
+        arguments = inFlight;
+        arguments.insert(arguments.end(), {"--journal", journal, music});
+        const pid_t cli = StartCliQuietly(arguments);
+        std::this_thread::sleep_for(delay);
+        ::kill(cli, SIGKILL);
+        ::waitpid(cli, nullptr, 0);
+        CheckUndoAfterKill(where, name, before, journal);
     }
 }
 
