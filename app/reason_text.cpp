@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoded_name.h"
+#include "naming/portable_names.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ QString TrackNumberOnly(const kestrava::AlbumTrack& track) {
 // portable rule took out or replaced.
 QString RefusedCharactersIn(std::string_view name) {
     QStringList found;
-    for (const char refused : std::string_view("\\\"*:<>?|")) {
+    for (const char refused : kestrava::kRefusedPrintableCharacters) {
         if (name.find(refused) != std::string_view::npos) {
             found << ReasonText::tr("«%1»").arg(QLatin1Char(refused));
         }

@@ -54,6 +54,18 @@ constexpr std::array<Treatment, 256> kTreatments = [] {
     return treatments;
 }();
 
+static_assert(
+    [] {
+        for (const char refused : kRefusedPrintableCharacters) {
+            const Treatment treatment = kTreatments[static_cast<unsigned char>(refused)];
+            if (treatment == Treatment::Plain || treatment == Treatment::Control) {
+                return false;
+            }
+        }
+        return kRefusedPrintableCharacters.size() + 5 == std::size(kRefusedCharacters);
+    }(),
+    "the header names every printable character the table replaces");
+
 Treatment TreatmentOf(char byte) {
     return kTreatments[static_cast<unsigned char>(byte)];
 }

@@ -40,6 +40,10 @@
 
 namespace kestrava {
 
+// The printable characters FAT, exFAT and Windows refuse in a name, which step 1 replaces (control
+// characters aside), for front ends that name those an entry held.
+inline constexpr std::string_view kRefusedPrintableCharacters = "\\\"*:<>?|";
+
 // One kind of change the rule made to a name.
 enum class PortableChange : std::uint8_t {
     ReplacedCharacters = 1U << 0,    // " * : < > ? \ | replaced or removed (step 1)
