@@ -209,7 +209,14 @@ bool PreviewModel::IsFolderRow(int row) const {
 
 QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
     const QString fate = FateText(folder, row);
-    const QString portable = DescribePortableChanges(folder.report[row]);
+    const kestrava::EntryReport entry = folder.report[row];
+    QString portable = DescribePortableChanges(entry);
+    // Kept under a name a stick takes for one kept before it: one of the two would not copy.
+    if (entry.portable && entry.portable->twinOf != kestrava::PortableNote::kNoTwin) {
+        const QString twin = tr("на флешке одно имя с «%1»")
+                                 .arg(Decoded(folder.report[entry.portable->twinOf].name));
+        portable = portable.isEmpty() ? twin : portable + QStringLiteral("; ") + twin;
+    }
     return portable.isEmpty() ? fate : fate + QStringLiteral("; ") + portable;
 }
 

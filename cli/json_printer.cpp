@@ -63,8 +63,10 @@ Json PortableChangesJson(const std::optional<PortableNote>& note) {
     return changes;
 }
 
+// `twin`: for an entry that keeps its name, the entry kept before it that FAT takes for the
+// same name.
 void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view holder,
-                   const OutputStyle& style, std::string_view folder) {
+                   std::string_view twin, const OutputStyle& style, std::string_view folder) {
     Json line = NamesOf(entry.name, entry.newName);
     AddPath(line, folder, entry.name);
     line["outcome"] = OutcomeCode(entry.outcome);
@@ -84,6 +86,10 @@ void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view ho
         line["portable_changes"] = PortableChangesJson(entry.portable);
         if (entry.portable && !entry.portable->validUtf8) {
             line["portable_valid_utf8"] = false;
+        }
+        if (!twin.empty()) {
+            line["portable_twin_of"] = ToUtf8Lossy(twin);
+            line["portable_twin_of_hex"] = ToHex(twin);
         }
     }
     if (entry.outcome == Outcome::NotRenamed || entry.outcome == Outcome::MayBeRefused ||
@@ -110,7 +116,11 @@ void PrintEntries(std::FILE* out, std::string_view folder, const RunReport& repo
                   const OutputStyle& style) {
     const std::vector<std::string_view> holders = FindNameHolders(report);
     for (std::size_t i = 0; i < report.size(); ++i) {
-        PrintRunEntry(out, report[i], holders[i], style, folder);
+        const EntryReport entry = report[i];
+        const bool twinned = entry.portable && entry.portable->twinOf != PortableNote::kNoTwin;
+        PrintRunEntry(out, entry, holders[i],
+                      twinned ? report[entry.portable->twinOf].name : std::string_view(), style,
+                      folder);
     }
 }
 

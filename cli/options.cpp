@@ -52,7 +52,9 @@ kept_by_title, kept_by_artist, confirmed_by_track_tag or would_change_again) and
 With --portable every entry also has "portable_changes": what the rule changed in its new name
 beyond the track number, as a list of replaced_characters, removed_controls, composed,
 trailing_dots_or_spaces, reserved_name, prefixed and shortened ([] when nothing), and
-"portable_valid_utf8": false where the name is not UTF-8.
+"portable_valid_utf8": false where the name is not UTF-8, and "portable_twin_of" (and
+"portable_twin_of_hex") where an entry keeps a name FAT and exFAT take for the one another entry
+met before it keeps: one of the two would not copy there.
 
 Album (--album): the names of the directory are read together, and each loses its track number
 and nothing else. When most names start alike ('07 - ', '01. ', '1-07 ', 'CD2 - 07 - ', 'A1 ',

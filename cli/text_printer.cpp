@@ -81,10 +81,12 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
 }
 
 // Whether an entry that keeps its name has something to say: in album mode, that it is kept
-// otherwise than the default rule would keep it; with --portable, that it is not UTF-8.
+// otherwise than the default rule would keep it; with --portable, that it is not UTF-8, or that
+// FAT takes its name for another's the run keeps.
 bool KeptWithNote(const EntryReport& entry, const OutputStyle& style) {
     return (style.album && entry.albumReason != AlbumReason::None) ||
-           (entry.portable && !entry.portable->validUtf8);
+           (entry.portable &&
+            (!entry.portable->validUtf8 || entry.portable->twinOf != PortableNote::kNoTwin));
 }
 
 // Whether the entry has a line.
@@ -109,6 +111,8 @@ bool Shown(const EntryReport& entry, const OutputStyle& style) {
 struct Holder {
     std::string_view name;
     std::string_view newName;
+    // An entry that keeps its name: the one kept before it that FAT takes for the same name.
+    std::string_view twin;
 };
 
 std::vector<Holder> HoldersOf(const RunReport& report) {
@@ -118,6 +122,10 @@ std::vector<Holder> HoldersOf(const RunReport& report) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         holders[i].name = names[i];
         if (names[i].empty()) {
+            const EntryReport kept = report[i];
+            if (kept.portable && kept.portable->twinOf != PortableNote::kNoTwin) {
+                holders[i].twin = report[kept.portable->twinOf].name;
+            }
             continue;
         }
         const EntryReport refused = report[i];
@@ -180,7 +188,12 @@ void PrintRunEntry(std::FILE* out, const EntryReport& entry, const Holder& holde
                            Bracketed(EntryNote(entry, style)));
     } else if (entry.outcome == Outcome::AlreadyClean && KeptWithNote(entry, style) &&
                !style.quiet) {
-        PrintLine(out, name + ": kept: " + EntryNote(entry, style));
+        std::string note = EntryNote(entry, style);
+        if (!holder.twin.empty()) {
+            note += (note.empty() ? "" : "; ") + std::string("one name on FAT and exFAT with ") +
+                    QuotedForTerminal(holder.twin);
+        }
+        PrintLine(out, name + ": kept: " + note);
     } else if (entry.outcome == Outcome::MayBeRefused) {
         PrintLine(out, name + " -> " + QuotedForTerminal(entry.newName) +
                            ": may be refused: " + DescribeReason(entry));

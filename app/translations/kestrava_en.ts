@@ -186,6 +186,10 @@
         <source>не будет переименован: на флешке это имя уже носит «%1»</source>
         <translation>will not be renamed: on a USB stick “%1” already bears this name</translation>
     </message>
+    <message>
+        <source>на флешке одно имя с «%1»</source>
+        <translation>one name with “%1” on a USB stick</translation>
+    </message>
 </context>
 <context>
     <name>ReasonText</name>

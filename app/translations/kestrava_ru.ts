@@ -188,6 +188,10 @@
         <source>не будет переименован: на флешке это имя уже носит «%1»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>на флешке одно имя с «%1»</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ReasonText</name>

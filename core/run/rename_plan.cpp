@@ -207,6 +207,22 @@ void RefuseClashes(FolderPlan& plan, const NameList& folder) {
     }
 }
 
+// Notes each entry that keeps a name FAT takes for the one an earlier entry keeps: nothing the
+// run does parts them, and one of the two would not copy there. (An entry renamed to such a
+// name was refused already.)
+void NoteTwinsKept(FolderPlan& plan) {
+    std::unordered_map<std::string, std::size_t> firstWith;  // clash key -> entry
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        if (plan.entries[i].decision != Decision::AlreadyClean) {
+            continue;
+        }
+        const auto first = firstWith.try_emplace(PortableClashKey(plan.names[i]), i);
+        if (!first.second) {
+            plan.portable[i].twinOf = first.first->second;
+        }
+    }
+}
+
 // Each entry's new name: the rule that takes the track number away (the album numbering, the
 // tag-aware rule or the text's rule), then each step every new name goes through. The one place
 // where the naming steps compose.
@@ -277,6 +293,7 @@ FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlo
     }
     if (naming.portable) {
         RefuseClashes(plan, folder != nullptr ? *folder : plan.names);
+        NoteTwinsKept(plan);
     }
     return plan;
 }

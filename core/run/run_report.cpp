@@ -72,6 +72,11 @@ void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> re
     if (!portable.empty() || !portable_.empty()) {
         portable_.resize(results_.size(), PortableNote{});
         portable.resize(results.size(), PortableNote{});
+        for (PortableNote& note : portable) {
+            if (note.twinOf != PortableNote::kNoTwin) {
+                note.twinOf += results_.size();  // from the added list's to the report's
+            }
+        }
         portable_.insert(portable_.end(), portable.begin(), portable.end());
     }
     if (results_.empty()) {

@@ -49,6 +49,11 @@ struct PortableNote {
     // Whether the new name before this step took away more than a track number: the step's own
     // changes are shown apart and are not a loss to warn about.
     bool losesMoreThanTrackNumber = false;
+    // An entry that keeps its name: the entry of the same report, met before it, that keeps a
+    // name FAT and exFAT take for the same one, so that one of the two would not copy there;
+    // else kNoTwin.
+    static constexpr std::size_t kNoTwin = static_cast<std::size_t>(-1);
+    std::size_t twinOf = kNoTwin;
 };
 
 struct EntryReport {

@@ -233,5 +233,25 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
     EXPECT_TRUE(dir.Names().count("intro.mp3"));
 }
 
+// Two entries that keep names FAT takes for one are both kept, and the second is listed as one
+// that would not copy, in people's lines and in JSON.
+TEST(CliPortable, ListsTwinsThatKeepTheirNamesAsNotCopying) {
+    TempDirectory dir;
+    for (std::string_view name : {"LIVE.mp3", "Live.mp3", "Solo.mp3"}) {
+        dir.AddFile(name);
+    }
+    const CliResult preview = RunCli({"--portable", "-n", dir.path()});
+    EXPECT_EQ(preview.out,
+              "'Live.mp3': kept: one name on FAT and exFAT with 'LIVE.mp3'\n"
+              "dry run, nothing changed: 0 would be renamed, 3 already clean, 0 would not be "
+              "renamed\n")
+        << preview.err;
+    const std::map<std::string, Json> entries =
+        EntriesOf(RunCli({"--portable", "-n", "--json", dir.path()}).out);
+    EXPECT_EQ(entries.at("Live.mp3").value("portable_twin_of", Json()), "LIVE.mp3");
+    EXPECT_FALSE(entries.at("LIVE.mp3").contains("portable_twin_of"));
+    EXPECT_FALSE(entries.at("Solo.mp3").contains("portable_twin_of"));
+}
+
 }  // namespace
 }  // namespace kestrava::testing

@@ -127,8 +127,8 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
 TEST(PortableRun, NamesThatClashOnFatAreRefusedAndNameTheEntryThatTookTheName) {
     TempDirectory dir;
     const std::vector<std::string> names = {
-        "01 Song.mp3",         "02 SONG.mp3",   "03 Song.mp3.", "04 Caf\xC3\xA9.mp3",
-        "05 Cafe\xCC\x81.mp3", "06 Intro?.mp3", "intro.mp3",    "07 Solo.mp3",
+        "01 Song.mp3",   "02 SONG.mp3", "03 Song.mp3.", "04 Caf\xC3\xA9.mp3", "05 Cafe\xCC\x81.mp3",
+        "06 Intro?.mp3", "intro.mp3",   "07 Solo.mp3",  "Live.mp3",           "LIVE.mp3",
     };
     for (const std::string& name : names) {
         dir.AddFile(name, "content of " + name);
@@ -151,8 +151,14 @@ TEST(PortableRun, NamesThatClashOnFatAreRefusedAndNameTheEntryThatTookTheName) {
             EXPECT_EQ(report[i].outcome, Outcome::NotRenamed);
             EXPECT_EQ(report[i].reason, Reason::TargetExists);
             EXPECT_EQ(holders[i], refused->second);
-        } else if (name != "intro.mp3") {
+        } else if (name == "Live.mp3") {
+            // Both kept: nothing says which should change, but one would not copy onto FAT.
+            ASSERT_TRUE(report[i].portable.has_value());
+            ASSERT_NE(report[i].portable->twinOf, PortableNote::kNoTwin);
+            EXPECT_EQ(report[report[i].portable->twinOf].name, "LIVE.mp3");
+        } else if (name != "intro.mp3" && name != "LIVE.mp3") {
             EXPECT_EQ(report[i].outcome, Outcome::Renamed);
+            EXPECT_EQ(report[i].portable->twinOf, PortableNote::kNoTwin);
         }
     }
     EXPECT_EQ(report.renamed(), 3U);
