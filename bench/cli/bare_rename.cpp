@@ -5,7 +5,8 @@
 //   bare_rename create DIR COUNT     makes DIR with COUNT empty files "NNNNN - Title NNNNN.ext"
 //   bare_rename rename DIR EXT...    strips the leading digits, spaces, '#', '_' and '-' from
 //                                    the names that end in ".EXT" (any case) for one of EXT
-//   bare_rename create-tree DIR COUNT FOLDERS
+//   bare_rename create-tree DIR COUNT FOLDERS (create-album-tree: each folder's mp3 files
+//                                    numbered from 01, as an album's tracks)
 //                                    makes DIR with FOLDERS folders "Artist NNN/Album NNN" (fifty
 //                                    albums an artist), COUNT files spread evenly over them
 //   bare_rename rename-tree DIR EXT...
@@ -57,12 +58,19 @@ bool HasExtension(std::string_view name, const std::vector<std::string>& extensi
 }
 
 // Makes the files of one folder, numbered from `first`; the folder is open as `dir`.
+// create-album-tree: each folder an album, its mp3 files numbered from 01 as tracks.
+bool albumNames = false;
+
 int Fill(int dir, long first, long count) {
     static const char* const kExtensions[] = {"ogg", "wav", "txt"};
     char name[64];
     for (long i = first; i < first + count; ++i) {
         const char* extension = i % 20 < 3 ? kExtensions[i % 20] : "mp3";
-        std::snprintf(name, sizeof name, "%05ld - Title %05ld.%s", i, i, extension);
+        if (albumNames) {
+            std::snprintf(name, sizeof name, "%02ld - Title %05ld.mp3", i - first + 1, i);
+        } else {
+            std::snprintf(name, sizeof name, "%05ld - Title %05ld.%s", i, i, extension);
+        }
         const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) {
             std::fprintf(stderr, "create %s: %s\n", name, std::strerror(errno));
@@ -228,7 +236,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "create-mixed") == 0) {
         return CreateMixed(argv[2], std::strtol(argv[3], nullptr, 10));
     }
-    if (argc == 5 && std::strcmp(argv[1], "create-tree") == 0) {
+    if (argc == 5 && (std::strcmp(argv[1], "create-tree") == 0 ||
+                      std::strcmp(argv[1], "create-album-tree") == 0)) {
+        albumNames = std::strcmp(argv[1], "create-album-tree") == 0;
         return CreateTree(argv[2], std::strtol(argv[3], nullptr, 10),
                           std::strtol(argv[4], nullptr, 10));
     }
@@ -242,7 +252,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: bare_rename create[-mixed] DIR COUNT | bare_rename rename DIR EXT... |\n"
-                 "       bare_rename create-tree DIR COUNT FOLDERS | "
+                 "       bare_rename create[-album]-tree DIR COUNT FOLDERS | "
                  "bare_rename [plain-]rename-tree DIR EXT...\n");
     return 2;
 }

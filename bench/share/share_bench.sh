@@ -57,7 +57,9 @@ measure() {
     local links="$1" what="$2"
     local backing="$work/backing" journal="$work/journal"
     rm -rf "$backing" "$journal"
-    "$work/bare_rename" create-tree "$backing" "$files" "$folders"
+    local tree=create-tree
+    [ "$what" = album ] && tree=create-album-tree
+    "$work/bare_rename" "$tree" "$backing" "$files" "$folders"
     local mount_options="delay_us=$delay"
     [ "$links" = yes ] || mount_options="$mount_options,nolinks"
     "$work/slow_share" "$backing" "$share" -o "$mount_options"
