@@ -67,7 +67,10 @@ std::string FolderLine(std::string_view from, std::string_view to) {
 
 }  // namespace
 
+JournalWriter::JournalWriter() : current_(std::make_unique<JournalPart>(*this, std::string())) {}
+
 JournalWriter::~JournalWriter() {
+    current_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -110,13 +113,21 @@ void JournalWriter::AppendLines(std::string& out, std::string_view lines) {
     }
 }
 
-int JournalWriter::Write(std::string_view lines, bool flush) {
+int JournalWriter::Write(std::string_view folder, std::string_view lines, bool flush) {
     std::string checked;
     checked.reserve(done_.size() + lines.size() + 64);
     AppendLines(checked, done_);
     done_.clear();
+    AppendFolderLine(checked, folder);
     AppendLines(checked, lines);
     return WriteChecked(checked, flush);
+}
+
+void JournalWriter::AppendFolderLine(std::string& out, std::string_view folder) {
+    if (folder != written_) {
+        AppendLines(out, FolderLine(written_, folder));
+        written_ = folder;
+    }
 }
 
 int JournalWriter::WriteChecked(std::string_view checked, bool flush) {
@@ -131,68 +142,124 @@ int JournalWriter::WriteChecked(std::string_view checked, bool flush) {
 }
 
 int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
-    planned_.clear();
-    if (appendError_ != 0) {
-        return appendError_;
-    }
-    // Without one the journal records 0, and undo relies on the rest of the identity.
-    if (fs.VolumeIdentity(handle, volume_) != 0) {
-        volume_ = 0;
-    }
-    // Each line checked as it is made: a batch of a large folder is held once, not twice.
-    std::string lines;
-    lines.reserve(done_.size() + plan.size() * 170);
-    AppendLines(lines, done_);
-    done_.clear();
-    if (folder_ != written_) {
-        AppendLines(lines, FolderLine(written_, folder_));
-        written_ = folder_;
-    }
-    planned_.assign(plan.size(), kNoLine);
-    std::string from;
-    std::string line;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const PlannedRename& rename = plan[i];
-        from.assign(rename.from);
-        // An entry that vanished since it was read (another run renamed it) is not this run's
-        // to rename, nor to undo.
-        FileIdentity identity;
-        if (rename.known != nullptr) {
-            if (rename.known->error != 0) {
-                continue;
-            }
-            identity = rename.known->identity;
-        } else if (fs.Stat(handle, from.c_str(), identity) != 0) {
-            continue;
-        }
-        planned_[i] = renameLines_++;
-        line.clear();
-        AppendIdentity(line, identity, volume_);
-        line += ToHex(rename.from);
-        line += ' ';
-        line += ToHex(rename.to);
-        AppendCheckedLine(lines, ++lines_, line);
-    }
-    return WriteChecked(lines);
+    return current_->Append(fs, handle, plan);
 }
 
 void JournalWriter::EnterFolder(std::string_view path) {
-    folder_.assign(path);
+    current_ = std::make_unique<JournalPart>(*this, std::string(path));
 }
 
 void JournalWriter::Renaming(std::size_t planned) {
-    renaming_ = planned < planned_.size() ? planned_[planned] : kNoLine;
+    current_->Renaming(planned);
 }
 
 void JournalWriter::Renamed(std::size_t planned) {
+    current_->Renamed(planned);
+}
+
+int JournalWriter::Reserving(std::string_view name) {
+    return current_->Reserving(name);
+}
+
+int JournalWriter::Reserved(std::string_view name, const FileIdentity& placeholder) {
+    return current_->Reserved(name, placeholder);
+}
+
+int JournalWriter::Linking(std::string_view name) {
+    return current_->Linking(name);
+}
+
+int JournalWriter::Linked(std::string_view name) {
+    return current_->Linked(name);
+}
+
+void JournalWriter::RenameDone() {
+    current_->RenameDone();
+}
+
+int JournalWriter::Finish() {
+    const std::lock_guard held(mutex_);
+    std::string line(kEnd);
+    line += '\n';
+    return Write(written_, line);
+}
+
+JournalPart::JournalPart(JournalWriter& writer, std::string folder)
+    : writer_(writer), folder_(std::move(folder)), renaming_(0) {}
+
+JournalPart::~JournalPart() = default;
+
+std::unique_lock<std::mutex> JournalPart::Hold() {
+    return reservation_.owns_lock() ? std::unique_lock<std::mutex>()
+                                    : std::unique_lock<std::mutex>(writer_.mutex_);
+}
+
+int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
+    // Read before the journal is held: on a share each read waits for the server.
+    std::uint64_t volume = 0;
+    if (fs.VolumeIdentity(handle, volume) != 0) {
+        volume = 0;  // without one the journal records 0, and undo relies on the rest
+    }
+    std::vector<FileIdentity> identities(plan.size());
+    std::vector<bool> present(plan.size(), false);
+    std::string from;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedRename& rename = plan[i];
+        // An entry that vanished since it was read (another run renamed it) is not this run's
+        // to rename, nor to undo.
+        if (rename.known != nullptr) {
+            present[i] = rename.known->error == 0;
+            identities[i] = rename.known->identity;
+        } else {
+            from.assign(rename.from);
+            present[i] = fs.Stat(handle, from.c_str(), identities[i]) == 0;
+        }
+    }
+
+    const std::unique_lock held = Hold();
+    volume_ = volume;
+    planned_.clear();
+    if (writer_.appendError_ != 0) {
+        return writer_.appendError_;
+    }
+    // Each line checked as it is made: a batch of a large folder is held once, not twice.
+    std::string lines;
+    lines.reserve(writer_.done_.size() + plan.size() * 170);
+    writer_.AppendLines(lines, writer_.done_);
+    writer_.done_.clear();
+    writer_.AppendFolderLine(lines, folder_);
+    planned_.assign(plan.size(), kNoLine);
+    std::string line;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (!present[i]) {
+            continue;
+        }
+        planned_[i] = writer_.renameLines_++;
+        line.clear();
+        AppendIdentity(line, identities[i], volume_);
+        line += ToHex(plan[i].from);
+        line += ' ';
+        line += ToHex(plan[i].to);
+        AppendCheckedLine(lines, ++writer_.lines_, line);
+    }
+    return writer_.WriteChecked(lines);
+}
+
+void JournalPart::Renaming(std::size_t planned) {
+    renaming_ = planned < planned_.size() ? planned_[planned] : kNoLine;
+}
+
+void JournalPart::Renamed(std::size_t planned) {
     if (planned < planned_.size() && planned_[planned] != kNoLine) {
-        done_ += kDone;
-        AppendNumber(done_, planned_[planned]);
-        done_.back() = '\n';
+        const std::unique_lock held = Hold();
+        std::string& done = writer_.done_;
+        done += kDone;
+        AppendNumber(done, planned_[planned]);
+        done.back() = '\n';
     }
 }
 
-std::string JournalWriter::AboutRenameAtHand(std::string_view tag) const {
+std::string JournalPart::AboutRenameAtHand(std::string_view tag) const {
     std::string line(tag);
     AppendNumber(line, renaming_);
     return line;
@@ -202,51 +269,61 @@ std::string JournalWriter::AboutRenameAtHand(std::string_view tag) const {
 // a step for it: it is gone when they look. Should it be back, its steps go unrecorded as its
 // rename does.
 
-int JournalWriter::Reserving(std::string_view name) {
+int JournalPart::Reserving(std::string_view name) {
     if (renaming_ == kNoLine) {
         return 0;
+    }
+    if (!reservation_.owns_lock()) {
+        reservation_ = std::unique_lock<std::mutex>(writer_.mutex_);
     }
     std::string line = AboutRenameAtHand(kReserving);
     line += ToHex(name);
     line += '\n';
-    return Write(line);
+    return writer_.Write(folder_, line);
 }
 
-int JournalWriter::Reserved(std::string_view name, const FileIdentity& placeholder) {
+int JournalPart::Reserved(std::string_view name, const FileIdentity& placeholder) {
     if (renaming_ == kNoLine) {
         return 0;
     }
-    std::string line = AboutRenameAtHand(kPlaceholder);
-    AppendIdentity(line, placeholder, volume_);
-    line += placeholder.is_directory ? "d " : "f ";
-    line += ToHex(name);
-    line += '\n';
-    return Write(line);
+    int error = 0;
+    {
+        const std::unique_lock held = Hold();
+        std::string line = AboutRenameAtHand(kPlaceholder);
+        AppendIdentity(line, placeholder, volume_);
+        line += placeholder.is_directory ? "d " : "f ";
+        line += ToHex(name);
+        line += '\n';
+        error = writer_.Write(folder_, line);
+    }
+    RenameDone();
+    return error;
 }
 
-int JournalWriter::Linking(std::string_view) {
+int JournalPart::Linking(std::string_view) {
     return WriteLinkStep(kLinking);
 }
 
-int JournalWriter::Linked(std::string_view) {
+int JournalPart::Linked(std::string_view) {
     return WriteLinkStep(kLinked);
+}
+
+void JournalPart::RenameDone() {
+    if (reservation_.owns_lock()) {
+        reservation_.unlock();
+    }
 }
 
 // A killed program loses no write: only a power cut could lose these lines, and flushing each
 // would cost every entry a wait for the disk.
-int JournalWriter::WriteLinkStep(std::string_view tag) {
+int JournalPart::WriteLinkStep(std::string_view tag) {
     if (renaming_ == kNoLine) {
         return 0;
     }
+    const std::unique_lock held = Hold();
     std::string line = AboutRenameAtHand(tag);
     line.back() = '\n';
-    return Write(line, false);
-}
-
-int JournalWriter::Finish() {
-    std::string line(kEnd);
-    line += '\n';
-    return Write(line);
+    return writer_.Write(folder_, line, false);
 }
 
 }  // namespace kestrava

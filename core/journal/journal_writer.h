@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,9 +16,53 @@
 
 namespace kestrava {
 
+class JournalWriter;
+
+// One folder's share of a journal: its plans, the rename at hand and its fallbacks' steps, each
+// line written with the folder it is about. Parts of several folders may write at once, each
+// from one caller at a time; their lines are whole and in order, and a reservation's lines come
+// with no other line between them (a journal tells an announcement given up by the line after
+// it). The writer must outlive its parts.
+class JournalPart final : public FallbackLog {
+public:
+    // `folder`: relative to the journal's directory, names joined by '/', "" for the directory.
+    JournalPart(JournalWriter& writer, std::string folder);
+    ~JournalPart() override;
+    JournalPart(const JournalPart&) = delete;
+    JournalPart& operator=(const JournalPart&) = delete;
+
+    // As JournalWriter::Append, Renaming and Renamed, for this folder.
+    int Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan);
+    void Renaming(std::size_t planned);
+    void Renamed(std::size_t planned);
+
+    // The announcement holds the journal until the placeholder is recorded, or the rename's
+    // steps are over.
+    int Reserving(std::string_view name) override;
+    int Reserved(std::string_view name, const FileIdentity& placeholder) override;
+    int Linking(std::string_view name) override;
+    int Linked(std::string_view name) override;
+    void RenameDone() override;
+
+private:
+    // Holds the journal for one call, unless a reservation holds it already.
+    std::unique_lock<std::mutex> Hold();
+    // The rename line of the rename at hand, for a line about it ("reserving 12 ").
+    std::string AboutRenameAtHand(std::string_view tag) const;
+    // A "linking" or "linked" line about the rename at hand, written without a flush.
+    int WriteLinkStep(std::string_view tag);
+
+    JournalWriter& writer_;
+    std::string folder_;
+    std::uint64_t volume_ = 0;
+    std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
+    std::uint64_t renaming_;              // the rename line of the rename at hand
+    std::unique_lock<std::mutex> reservation_;
+};
+
 class JournalWriter final : public FallbackLog {
 public:
-    JournalWriter() = default;
+    JournalWriter();
     ~JournalWriter() override;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -52,6 +98,7 @@ public:
     int Reserved(std::string_view name, const FileIdentity& placeholder) override;
     int Linking(std::string_view name) override;
     int Linked(std::string_view name) override;
+    void RenameDone() override;
 
     // Records that the run ended, so that a rename without its "done" line is known not made.
     int Finish();
@@ -60,31 +107,34 @@ public:
     // it must not rename it.
     const FileIdentity& identity() const { return identity_; }
 
+    // Parts of the journal for folders written at once (JournalPart) write through the writer;
+    // what they write is kept whole and in order.
+
 private:
-    // Writes the "done" lines held back, then `lines` (each ending in '\n'), each with its
-    // checksum, and flushes them to disk where `flush` says so.
-    int Write(std::string_view lines, bool flush = true);
+    friend class JournalPart;
+
+    // Writes the "done" lines held back, then a "folder" line where the lines are about another
+    // folder than the last ones, then `lines` (each ending in '\n'), each with its checksum,
+    // and flushes them to disk where `flush` says so. The caller holds `mutex_`.
+    int Write(std::string_view folder, std::string_view lines, bool flush = true);
     // Appends `lines` (each ending in '\n') to `out`, each with its checksum as the next line.
     void AppendLines(std::string& out, std::string_view lines);
+    // The "folder" line to `folder` where the last lines are about another, into `out`.
+    void AppendFolderLine(std::string& out, std::string_view folder);
     // Writes lines that carry their checksums already, and flushes them where `flush` says so.
     int WriteChecked(std::string_view checked, bool flush = true);
-    // The rename line of the rename at hand, for a line about it ("reserving 12 ").
-    std::string AboutRenameAtHand(std::string_view tag) const;
-    // A "linking" or "linked" line about the rename at hand, written without a flush.
-    int WriteLinkStep(std::string_view tag);
 
+    std::mutex mutex_;          // the file and the counts below, for parts writing at once
     FileSystem* fs_ = nullptr;  // where the journal is written
     int fd_ = -1;
     int appendError_ = 0;
-    std::uint64_t volume_ = 0;
     FileIdentity identity_;
-    std::uint64_t lines_ = 0;             // lines written so far, the header included
-    std::uint64_t renameLines_ = 0;       // rename lines written so far
-    std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
-    std::uint64_t renaming_ = 0;          // the rename line of the rename at hand
-    std::string done_;                    // "done" lines not yet written
-    std::string folder_;                  // the folder of the next plan
-    std::string written_;                 // the folder the journal's last lines are about
+    std::uint64_t lines_ = 0;        // lines written so far, the header included
+    std::uint64_t renameLines_ = 0;  // rename lines written so far
+    std::string done_;               // "done" lines not yet written
+    std::string written_;            // the folder the journal's last lines are about
+    // The part the calls above write for: the folder EnterFolder named.
+    std::unique_ptr<JournalPart> current_;
 };
 
 }  // namespace kestrava

@@ -53,6 +53,7 @@ public:
     }
     int Linking(std::string_view name) override { return Noted(journal_->Linking(name)); }
     int Linked(std::string_view name) override { return Noted(journal_->Linked(name)); }
+    void RenameDone() override { journal_->RenameDone(); }
     // A journal inside the run's directory is one of its entries, and must not be renamed.
     bool OwnJournal(std::string& name, FileIdentity& identity) override {
         if (journal_ == nullptr) {

@@ -183,6 +183,9 @@ int RenameLearning(FileSystem& fs, int handle, const char* from, const char* to,
 int RenameWithoutReplacing(FileSystem& fs, int handle, const char* from, const char* to,
                            FallbackLog* log, RenameWays* ways) {
     const int error = RenameLearning(fs, handle, from, to, log, ways);
+    if (log != nullptr) {
+        log->RenameDone();
+    }
     if (error == 0 && ways != nullptr) {
         ways->settled.store(true);
     }

@@ -23,6 +23,8 @@ public:
     virtual int Reserved(std::string_view name, const FileIdentity& placeholder) = 0;
     virtual int Linking(std::string_view name) = 0;
     virtual int Linked(std::string_view name) = 0;
+    // The rename's steps are over, whatever became of it.
+    virtual void RenameDone() {}
 };
 
 // What the renames in one folder have learned of its file system: a way of renaming it refused

@@ -98,6 +98,11 @@ public:
         return log_ != nullptr ? log_->Linking(name) : 0;
     }
     int Linked(std::string_view name) override { return log_ != nullptr ? log_->Linked(name) : 0; }
+    void RenameDone() override {
+        if (log_ != nullptr) {
+            log_->RenameDone();
+        }
+    }
 
 private:
     MetEntries& met_;
@@ -134,6 +139,13 @@ public:
         const int error = next_.Linked(name);
         journal_.unlock();
         return error;
+    }
+    // Only a rename that holds the journal has a reservation to end.
+    void RenameDone() override {
+        if (journal_.owns_lock()) {
+            next_.RenameDone();
+            journal_.unlock();
+        }
     }
 
 private:
