@@ -2,6 +2,8 @@
 // renames to the run's journal before the first of them is asked for, then which were made.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,20 +66,63 @@ public:
         return true;
     }
 
+    // The record of one folder among several at once: its own part of the journal.
+    std::unique_ptr<RunObserver> FolderRecorder(std::string_view path) override {
+        return std::make_unique<FolderRecord>(*this, path);
+    }
     // The errno of the first journal write that failed, else 0.
-    int journalError() const { return journalError_; }
+    int journalError() const { return journalError_.load(); }
 
 private:
+    class FolderRecord final : public RunObserver, public FallbackLog {
+    public:
+        FolderRecord(JournalingObserver& run, std::string_view path) : run_(run) {
+            if (run.journal_ != nullptr) {
+                part_ = std::make_unique<JournalPart>(*run.journal_, std::string(path));
+            }
+        }
+        int BeforeRenames(FileSystem& fs, int handle,
+                          std::span<const PlannedRename> plan) override {
+            return part_ == nullptr ? 0 : run_.Noted(part_->Append(fs, handle, plan));
+        }
+        void Renaming(std::size_t planned) override {
+            if (part_ != nullptr) {
+                part_->Renaming(planned);
+            }
+        }
+        void Renamed(std::size_t planned) override {
+            if (part_ != nullptr) {
+                part_->Renamed(planned);
+            }
+        }
+        FallbackLog* Fallbacks() override { return part_ != nullptr ? this : nullptr; }
+        int Reserving(std::string_view name) override { return run_.Noted(part_->Reserving(name)); }
+        int Reserved(std::string_view name, const FileIdentity& placeholder) override {
+            return run_.Noted(part_->Reserved(name, placeholder));
+        }
+        int Linking(std::string_view name) override { return run_.Noted(part_->Linking(name)); }
+        int Linked(std::string_view name) override { return run_.Noted(part_->Linked(name)); }
+        void RenameDone() override { part_->RenameDone(); }
+        bool OwnJournal(std::string& name, FileIdentity& identity) override {
+            return run_.OwnJournal(name, identity);
+        }
+
+    private:
+        JournalingObserver& run_;
+        std::unique_ptr<JournalPart> part_;
+    };
+
     int Noted(int error) {
-        if (error != 0 && journalError_ == 0) {
-            journalError_ = error;
+        int none = 0;
+        if (error != 0) {
+            journalError_.compare_exchange_strong(none, error);
         }
         return error;
     }
 
     JournalWriter* journal_;
     std::string journalPath_;
-    int journalError_ = 0;
+    std::atomic<int> journalError_ = 0;
 };
 
 }  // namespace kestrava

@@ -27,6 +27,9 @@ public:
         next_->FolderSkipped(path, problem, error);
     }
     FallbackLog* Fallbacks() override { return next_->Fallbacks(); }
+    std::unique_ptr<RunObserver> FolderRecorder(std::string_view path) override {
+        return next_->FolderRecorder(path);
+    }
     bool OwnJournal(std::string& name, FileIdentity& identity) override {
         return next_->OwnJournal(name, identity);
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ public:
     virtual bool OwnJournal(std::string& name, FileIdentity& identity) {
         (void)name, (void)identity;
         return false;
+    }
+    // For a tree run that works on several folders at once: an observer of the run's record
+    // (BeforeRenames, Renaming, Renamed, Fallbacks, OwnJournal) for the folder at `path` alone,
+    // called while those of other folders are. Null where this observer cannot record folders
+    // at once: the tree's folders then run one at a time.
+    virtual std::unique_ptr<RunObserver> FolderRecorder(std::string_view path) {
+        (void)path;
+        return nullptr;
     }
 };
 

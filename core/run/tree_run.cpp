@@ -1,11 +1,16 @@
 #include "run/tree_run.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/memory_file_system.h"
 #include "run/batch_rename.h"
+#include "run/calls_in_flight.h"
 #include "run/forwarding_observer.h"
 #include "run/rename_plan.h"
 #include "run/tree_walk.h"
@@ -59,6 +64,59 @@ private:
     bool started_ = false;
 };
 
+// Whether `path` is a folder below `folder` ("" is the chosen folder, above every other).
+bool IsBelow(std::string_view path, std::string_view folder) {
+    return folder.empty() ? !path.empty()
+                          : path.size() > folder.size() && path.starts_with(folder) &&
+                                path[folder.size()] == '/';
+}
+
+// One folder's run among several at once, as the tree run hands it over: its own handle, the
+// listing the walk read, and the record of its renames (the journal's part for it).
+struct FolderTask {
+    std::string path;
+    NameList listing;
+    int handle = -1;
+    std::unique_ptr<RunObserver> record;
+};
+
+// What one folder's run among several tells: its record straight to the folder's part of the
+// journal, its progress kept for the tree to tell once the folder is done, and the stop asked
+// of the tree's observer, one caller at a time.
+class FolderTaskObserver final : public RunObserver {
+public:
+    FolderTaskObserver(RunObserver& record, RunObserver& tree, std::mutex& treeMutex)
+        : record_(record), tree_(tree), treeMutex_(treeMutex) {}
+
+    struct Step {
+        bool maximum;  // SetMaximum, else SetPosition
+        std::size_t value;
+    };
+    const std::vector<Step>& steps() const { return steps_; }
+
+    void SetMaximum(std::size_t maximum) override { steps_.push_back({true, maximum}); }
+    void SetPosition(std::size_t position) override { steps_.push_back({false, position}); }
+    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
+        return record_.BeforeRenames(fs, handle, plan);
+    }
+    void Renaming(std::size_t planned) override { record_.Renaming(planned); }
+    void Renamed(std::size_t planned) override { record_.Renamed(planned); }
+    bool StopRequested() override {
+        const std::lock_guard held(treeMutex_);
+        return tree_.StopRequested();
+    }
+    FallbackLog* Fallbacks() override { return record_.Fallbacks(); }
+    bool OwnJournal(std::string& name, FileIdentity& identity) override {
+        return record_.OwnJournal(name, identity);
+    }
+
+private:
+    RunObserver& record_;
+    RunObserver& tree_;
+    std::mutex& treeMutex_;
+    std::vector<Step> steps_;
+};
+
 class TreeRun final : public TreeVisitor {
 public:
     TreeRun(std::span<const std::string_view> masks, const TreeRunChoices& choices,
@@ -71,18 +129,24 @@ public:
     const TreeReport& report() const { return report_; }
 
     bool StopRequested() override {
+        const std::lock_guard held(mutex_);
         report_.stopped = report_.stopped || observer_.StopRequested();
         return report_.stopped;
     }
 
     void Visit(FileSystem& fs, int handle, std::string_view path,
                const NameList& listing) override {
+        if (!decided_) {
+            Decide(fs, handle, path);
+        }
+        if (folders_ != nullptr && HandOver(fs, handle, path, listing)) {
+            return;
+        }
+        // One folder at a time: everything below it is done.
+        WaitForFoldersBelow({});
         observer_.FolderEntered(path);
         folderObserver_.StartFolder();
-        RunChoices run = choices_.run;
-        const auto leftOut = choices_.leftOutByFolder.find(path);
-        run.leftOut = leftOut == choices_.leftOutByFolder.end() ? std::vector<std::string>{}
-                                                                : leftOut->second;
+        RunChoices run = ChoicesFor(path);
         std::unique_ptr<TagSource> tags =
             choices_.tagsOf && ReadsTags(run.naming) ? choices_.tagsOf(handle) : nullptr;
         run.tags = tags.get();
@@ -90,6 +154,116 @@ public:
             choices_.preview
                 ? RunOverCopy(fs, handle, listing, run)
                 : RenameListedFolder(fs, handle, listing, masks_, run, folderObserver_, &ways_);
+        const std::lock_guard held(mutex_);
+        Tally(path, folder);
+    }
+
+    void Skipped(std::string_view path, FolderProblem problem, int error) override {
+        const std::lock_guard held(mutex_);
+        if (!LeftOutByChoice(problem)) {
+            ++(problem == FolderProblem::Unreadable ? report_.foldersUnreadable
+                                                    : report_.foldersSkipped);
+        }
+        observer_.FolderSkipped(path, problem, error);
+    }
+
+    // Waits for the folders still in flight.
+    void Finish() {
+        if (folders_ != nullptr) {
+            folders_->Wait();
+        }
+    }
+
+private:
+    // Whether folders run several at once: where calls are slow (a share) and each folder's
+    // record can be kept apart. A preview runs over copies in memory, and tags are read one
+    // folder at a time.
+    void Decide(FileSystem& fs, int handle, std::string_view path) {
+        decided_ = true;
+        const std::size_t inFlight = choices_.run.callsInFlight != 0
+                                         ? choices_.run.callsInFlight
+                                         : fs.CallsWorthKeepingInFlight(handle);
+        if (inFlight <= 1 || choices_.preview || ReadsTags(choices_.run.naming) ||
+            observer_.FolderRecorder(path) == nullptr) {
+            return;
+        }
+        folders_ = std::make_unique<CallsInFlight>(inFlight);
+        // Each folder's renames wait on its directory's lock anyway: a few in flight for its
+        // lookups.
+        entriesInFlight_ = std::max<std::size_t>(1, inFlight / 4);
+    }
+
+    // Hands the folder's run over to the folders in flight, once every folder below it is done
+    // (its run renames them). False where it needs to run here: its handle cannot be had twice.
+    bool HandOver(FileSystem& fs, int handle, std::string_view path, const NameList& listing) {
+        WaitForFoldersBelow(path);
+        auto task = std::make_shared<FolderTask>();
+        if (fs.OpenSubdirectory(handle, ".", task->handle) != 0) {
+            return false;
+        }
+        task->path.assign(path);
+        task->listing = listing;
+        task->record = observer_.FolderRecorder(path);
+        {
+            const std::lock_guard held(mutex_);
+            running_.insert(task->path);
+        }
+        folders_->Run([this, &fs, task] { RunTask(fs, *task); });
+        return true;
+    }
+
+    void RunTask(FileSystem& fs, FolderTask& task) {
+        // Told done however the run ends, so that no folder above waits for it forever.
+        struct Done {
+            TreeRun& run;
+            FileSystem& fs;
+            FolderTask& task;
+            ~Done() {
+                fs.CloseDirectory(task.handle);
+                {
+                    const std::lock_guard held(run.mutex_);
+                    run.running_.erase(run.running_.find(task.path));
+                }
+                run.changed_.notify_all();
+            }
+        } done{*this, fs, task};
+        FolderTaskObserver observer(*task.record, observer_, mutex_);
+        RunChoices run = ChoicesFor(task.path);
+        run.callsInFlight = entriesInFlight_;
+        const RunReport folder =
+            RenameListedFolder(fs, task.handle, task.listing, masks_, run, observer, &ways_);
+        const std::lock_guard held(mutex_);
+        observer_.FolderEntered(task.path);
+        folderObserver_.StartFolder();
+        for (const FolderTaskObserver::Step& step : observer.steps()) {
+            if (step.maximum) {
+                folderObserver_.SetMaximum(step.value);
+            } else {
+                folderObserver_.SetPosition(step.value);
+            }
+        }
+        Tally(task.path, folder);
+    }
+
+    void WaitForFoldersBelow(std::string_view path) {
+        std::unique_lock held(mutex_);
+        changed_.wait(held, [&] {
+            return std::none_of(running_.begin(), running_.end(), [&](const std::string& running) {
+                return running == path || IsBelow(running, path) || path.empty();
+            });
+        });
+    }
+
+    RunChoices ChoicesFor(std::string_view path) const {
+        RunChoices run = choices_.run;
+        const auto leftOut = choices_.leftOutByFolder.find(path);
+        run.leftOut = leftOut == choices_.leftOutByFolder.end() ? std::vector<std::string>{}
+                                                                : leftOut->second;
+        return run;
+    }
+
+    // Adds a folder's run to the tree's report and tells it; the caller holds `mutex_`.
+    void Tally(std::string_view path, const RunReport& folder) {
         ++report_.folders;
         for (std::size_t i = 0; i < report_.totals.size(); ++i) {
             report_.totals[i] += folder.count(static_cast<Outcome>(i));
@@ -104,15 +278,6 @@ public:
         observer_.FolderDone(path, folder);
     }
 
-    void Skipped(std::string_view path, FolderProblem problem, int error) override {
-        if (!LeftOutByChoice(problem)) {
-            ++(problem == FolderProblem::Unreadable ? report_.foldersUnreadable
-                                                    : report_.foldersSkipped);
-        }
-        observer_.FolderSkipped(path, problem, error);
-    }
-
-private:
     RunReport RunOverCopy(FileSystem& fs, int handle, const NameList& listing,
                           const RunChoices& run) {
         MemoryFileSystem copy;
@@ -129,6 +294,14 @@ private:
     TreeReport report_;
     // The walk stays on one volume: what one folder's renames learn of it holds for the rest.
     RenameWays ways_;
+
+    // Folders in flight, where they run several at once.
+    bool decided_ = false;
+    std::unique_ptr<CallsInFlight> folders_;
+    std::size_t entriesInFlight_ = 1;
+    std::mutex mutex_;  // the observer, the report and the folders running
+    std::condition_variable changed_;
+    std::multiset<std::string> running_;
 };
 
 class TreeCounter final : public TreeVisitor {
@@ -176,7 +349,9 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
                       RunObserver& observer) {
     observer.SetPosition(0);
     TreeRun run(masks, choices, observer);
-    if (const int error = WalkTree(fs, root, run); error != 0) {
+    const int error = WalkTree(fs, root, run);
+    run.Finish();
+    if (error != 0) {
         TreeReport report;
         report.directoryError = error;
         return report;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -12,6 +15,7 @@
 #include "journal/journaling_observer.h"
 #include "journal/undo.h"
 #include "run/batch_rename.h"
+#include "run/tree_run.h"
 #include "temp_directory.h"
 
 namespace kestrava {
@@ -135,6 +139,92 @@ TEST(RenamesInFlight, AStopEndsTheRunAfterTheRenamesInFlightAndProgressCountsFin
         EXPECT_GE(observer.positions_[i], observer.positions_[i - 1]);
     }
     EXPECT_LE(observer.positions_.back(), observer.maximum_);
+}
+
+// A tree of albums, each with independent entries, a clash and a folder name to clean: what a
+// tree run must keep in order (a folder's own name after everything below it).
+void FillTree(TempDirectory& dir) {
+    for (int artist = 0; artist < 3; ++artist) {
+        const std::string artistFolder = "0" + std::to_string(artist) + " Artist";
+        dir.AddDirectory(artistFolder);
+        for (int album = 0; album < 6; ++album) {
+            const std::string albumFolder = artistFolder + "/0" + std::to_string(album) + " Album";
+            dir.AddDirectory(albumFolder);
+            for (int track = 1; track <= 12; ++track) {
+                std::string name = albumFolder + "/";
+                name.append(track < 10 ? "0" : "").append(std::to_string(track));
+                name.append(" - Song ").append(std::to_string(track)).append(".mp3");
+                dir.AddFile(name, name);
+            }
+            dir.AddFile(albumFolder + "/13 - Song 1.mp3", "a rival");
+        }
+    }
+}
+
+// Every folder's lines, by its path, as the tree's observer is told them.
+class FolderLines final : public RunObserver {
+public:
+    void FolderDone(std::string_view path, const RunReport& report) override {
+        lines_[std::string(path)] = LinesOf(report);
+    }
+    const std::map<std::string, std::vector<Line>>& lines() const { return lines_; }
+
+private:
+    std::map<std::string, std::vector<Line>> lines_;
+};
+
+std::map<std::string, std::string> TreeContents(const std::string& root) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string().substr(root.size());
+        if (entry.is_directory()) {
+            contents[path] = "(folder)";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[path] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return contents;
+}
+
+TEST(RenamesInFlight, FoldersOfATreeAtOnceGiveTheOutcomesOfOneAtATimeAndUndoPutsTheTreeBack) {
+    TempDirectory oneAtATime;
+    TempDirectory inFlight;
+    FillTree(oneAtATime);
+    FillTree(inFlight);
+    const auto before = TreeContents(inFlight.path());
+    const std::string_view all[] = {"*"};
+
+    TreeRunChoices serialChoices;
+    serialChoices.run.callsInFlight = 1;
+    FolderLines serial;
+    const TreeReport serialReport =
+        RenameTree(SystemFileSystem(), oneAtATime.path(), all, serialChoices, serial);
+
+    const std::string journalPath = inFlight.path() + ".journal";
+    {
+        JournalWriter writer;
+        ASSERT_EQ(writer.Create(SystemFileSystem(), journalPath, inFlight.path()), 0);
+        FolderLines parallel;
+        JournalingObserver observer(parallel, &writer, journalPath);
+        TreeRunChoices choices;
+        choices.run.callsInFlight = 8;
+        const TreeReport report =
+            RenameTree(SystemFileSystem(), inFlight.path(), all, choices, observer);
+        ASSERT_EQ(observer.journalError(), 0);
+        EXPECT_EQ(parallel.lines(), serial.lines());
+        EXPECT_EQ(report.totals, serialReport.totals);
+        EXPECT_EQ(report.folders, serialReport.folders);
+    }
+    EXPECT_EQ(TreeContents(inFlight.path()), TreeContents(oneAtATime.path()));
+    EXPECT_NE(TreeContents(inFlight.path()), before);
+
+    Journal journal;
+    ASSERT_EQ(ReadJournal(journalPath, journal).problem, JournalProblem::None);
+    const UndoReport undone = UndoJournal(SystemFileSystem(), journal, 8);
+    EXPECT_EQ(undone.count(UndoOutcome::NotRestored), 0U);
+    EXPECT_EQ(TreeContents(inFlight.path()), before);
+    std::remove(journalPath.c_str());
 }
 
 }  // namespace
