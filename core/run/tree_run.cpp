@@ -78,6 +78,7 @@ struct FolderTask {
     NameList listing;
     int handle = -1;
     std::unique_ptr<RunObserver> record;
+    std::unique_ptr<TagSource> tags;  // where the naming reads tags
 };
 
 // What one folder's run among several tells: its record straight to the folder's part of the
@@ -176,15 +177,13 @@ public:
 
 private:
     // Whether folders run several at once: where calls are slow (a share) and each folder's
-    // record can be kept apart. A preview runs over copies in memory, and tags are read one
-    // folder at a time.
+    // record can be kept apart. A preview runs over copies in memory, one folder at a time.
     void Decide(FileSystem& fs, int handle, std::string_view path) {
         decided_ = true;
         const std::size_t inFlight = choices_.run.callsInFlight != 0
                                          ? choices_.run.callsInFlight
                                          : fs.CallsWorthKeepingInFlight(handle);
-        if (inFlight <= 1 || choices_.preview || ReadsTags(choices_.run.naming) ||
-            observer_.FolderRecorder(path) == nullptr) {
+        if (inFlight <= 1 || choices_.preview || observer_.FolderRecorder(path) == nullptr) {
             return;
         }
         folders_ = std::make_unique<CallsInFlight>(inFlight);
@@ -204,6 +203,10 @@ private:
         task->path.assign(path);
         task->listing = listing;
         task->record = observer_.FolderRecorder(path);
+        // Made here, one at a time; a tag source reads for several threads at once.
+        if (choices_.tagsOf && ReadsTags(choices_.run.naming)) {
+            task->tags = choices_.tagsOf(task->handle);
+        }
         {
             const std::lock_guard held(mutex_);
             running_.insert(task->path);
@@ -230,6 +233,7 @@ private:
         FolderTaskObserver observer(*task.record, observer_, mutex_);
         RunChoices run = ChoicesFor(task.path);
         run.callsInFlight = entriesInFlight_;
+        run.tags = task.tags.get();
         const RunReport folder =
             RenameListedFolder(fs, task.handle, task.listing, masks_, run, observer, &ways_);
         const std::lock_guard held(mutex_);

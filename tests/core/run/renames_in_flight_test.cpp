@@ -188,43 +188,47 @@ std::map<std::string, std::string> TreeContents(const std::string& root) {
 }
 
 TEST(RenamesInFlight, FoldersOfATreeAtOnceGiveTheOutcomesOfOneAtATimeAndUndoPutsTheTreeBack) {
-    TempDirectory oneAtATime;
-    TempDirectory inFlight;
-    FillTree(oneAtATime);
-    FillTree(inFlight);
-    const auto before = TreeContents(inFlight.path());
-    const std::string_view all[] = {"*"};
+    for (const bool album : {false, true}) {
+        SCOPED_TRACE(album ? "album mode" : "the text's rule");
+        TempDirectory oneAtATime;
+        TempDirectory inFlight;
+        FillTree(oneAtATime);
+        FillTree(inFlight);
+        const auto before = TreeContents(inFlight.path());
+        const std::string_view all[] = {"*"};
 
-    TreeRunChoices serialChoices;
-    serialChoices.run.callsInFlight = 1;
-    FolderLines serial;
-    const TreeReport serialReport =
-        RenameTree(SystemFileSystem(), oneAtATime.path(), all, serialChoices, serial);
+        TreeRunChoices serialChoices;
+        serialChoices.run.callsInFlight = 1;
+        serialChoices.run.naming.album = album;
+        FolderLines serial;
+        const TreeReport serialReport =
+            RenameTree(SystemFileSystem(), oneAtATime.path(), all, serialChoices, serial);
 
-    const std::string journalPath = inFlight.path() + ".journal";
-    {
-        JournalWriter writer;
-        ASSERT_EQ(writer.Create(SystemFileSystem(), journalPath, inFlight.path()), 0);
-        FolderLines parallel;
-        JournalingObserver observer(parallel, &writer, journalPath);
-        TreeRunChoices choices;
-        choices.run.callsInFlight = 8;
-        const TreeReport report =
-            RenameTree(SystemFileSystem(), inFlight.path(), all, choices, observer);
-        ASSERT_EQ(observer.journalError(), 0);
-        EXPECT_EQ(parallel.lines(), serial.lines());
-        EXPECT_EQ(report.totals, serialReport.totals);
-        EXPECT_EQ(report.folders, serialReport.folders);
+        const std::string journalPath = inFlight.path() + ".journal";
+        {
+            JournalWriter writer;
+            ASSERT_EQ(writer.Create(SystemFileSystem(), journalPath, inFlight.path()), 0);
+            FolderLines parallel;
+            JournalingObserver observer(parallel, &writer, journalPath);
+            TreeRunChoices choices = serialChoices;
+            choices.run.callsInFlight = 8;
+            const TreeReport report =
+                RenameTree(SystemFileSystem(), inFlight.path(), all, choices, observer);
+            ASSERT_EQ(observer.journalError(), 0);
+            EXPECT_EQ(parallel.lines(), serial.lines());
+            EXPECT_EQ(report.totals, serialReport.totals);
+            EXPECT_EQ(report.folders, serialReport.folders);
+        }
+        EXPECT_EQ(TreeContents(inFlight.path()), TreeContents(oneAtATime.path()));
+        EXPECT_NE(TreeContents(inFlight.path()), before);
+
+        Journal journal;
+        ASSERT_EQ(ReadJournal(journalPath, journal).problem, JournalProblem::None);
+        const UndoReport undone = UndoJournal(SystemFileSystem(), journal, 8);
+        EXPECT_EQ(undone.count(UndoOutcome::NotRestored), 0U);
+        EXPECT_EQ(TreeContents(inFlight.path()), before);
+        std::remove(journalPath.c_str());
     }
-    EXPECT_EQ(TreeContents(inFlight.path()), TreeContents(oneAtATime.path()));
-    EXPECT_NE(TreeContents(inFlight.path()), before);
-
-    Journal journal;
-    ASSERT_EQ(ReadJournal(journalPath, journal).problem, JournalProblem::None);
-    const UndoReport undone = UndoJournal(SystemFileSystem(), journal, 8);
-    EXPECT_EQ(undone.count(UndoOutcome::NotRestored), 0U);
-    EXPECT_EQ(TreeContents(inFlight.path()), before);
-    std::remove(journalPath.c_str());
 }
 
 }  // namespace
