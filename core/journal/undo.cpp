@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 
 #include "naming/case_folding.h"
 #include "platform/folder_stack.h"
@@ -283,6 +287,111 @@ std::vector<std::optional<UndoResult>> UndoFolder(Undoer& undoer,
     return results;
 }
 
+// A run of a folder's entries in the journal, taken last first.
+struct FolderBlock {
+    std::size_t folder;
+    std::vector<const JournalEntry*> entries;
+};
+
+// The journal's entries last first, a folder's run of them at a time.
+std::vector<FolderBlock> BlocksOf(const Journal& journal) {
+    std::vector<FolderBlock> blocks;
+    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+        if (blocks.empty() || blocks.back().folder != entry->folder) {
+            blocks.push_back({entry->folder, {}});
+        }
+        blocks.back().entries.push_back(&*entry);
+    }
+    return blocks;
+}
+
+// What the undo of a block reports where its folder cannot be reached: each rename made is not
+// restored (its placeholders cannot be there to remove either).
+std::vector<UndoResult> Unreached(const FolderBlock& block, int error) {
+    std::vector<UndoResult> results;
+    for (const JournalEntry* met : block.entries) {
+        if (met->record == JournalRecord::Rename && met->made != RenameMade::NotMade) {
+            results.push_back(
+                {met, UndoOutcome::NotRestored, UndoReason::SystemError, error, UndoMatch::None});
+        }
+    }
+    return results;
+}
+
+std::vector<UndoResult> Reported(const std::vector<std::optional<UndoResult>>& results) {
+    std::vector<UndoResult> reported;
+    for (const std::optional<UndoResult>& result : results) {
+        if (result) {
+            reported.push_back(*result);
+        }
+    }
+    return reported;
+}
+
+// Whether one of the two folders (paths relative to the journal's directory) is the other or
+// lies below it: the undo of one may rename the other, or a folder on its way.
+bool OnOnePath(std::string_view a, std::string_view b) {
+    const auto below = [](std::string_view path, std::string_view folder) {
+        return folder.empty() || (path.size() > folder.size() && path.starts_with(folder) &&
+                                  path[folder.size()] == '/');
+    };
+    return a == b || below(a, b) || below(b, a);
+}
+
+// The undo with several folders at once: each block waits for those before it on its folder's
+// path (they put back the names that lead to it), and then goes on its own handle.
+std::vector<std::vector<UndoResult>> UndoFoldersInFlight(FileSystem& fs, const Journal& journal,
+                                                         const std::vector<FolderBlock>& blocks,
+                                                         std::size_t inFlight) {
+    std::vector<std::vector<UndoResult>> results(blocks.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::multiset<std::string> running;
+    CallsInFlight folders(inFlight);
+    const std::size_t entriesInFlight = std::max<std::size_t>(1, inFlight / 4);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        std::string path = journal.PathOf(blocks[b].folder);
+        {
+            std::unique_lock held(mutex);
+            changed.wait(held, [&] {
+                return std::none_of(running.begin(), running.end(), [&](const std::string& other) {
+                    return OnOnePath(other, path);
+                });
+            });
+            running.insert(path);
+        }
+        folders.Run([&, b, path = std::move(path)] {
+            struct Done {
+                std::mutex& mutex;
+                std::condition_variable& changed;
+                std::multiset<std::string>& running;
+                const std::string& path;
+                ~Done() {
+                    {
+                        const std::lock_guard held(mutex);
+                        running.erase(running.find(path));
+                    }
+                    changed.notify_all();
+                }
+            } done{mutex, changed, running, path};
+            FolderStack stack(fs);
+            int error = stack.OpenRoot(journal.directory);
+            if (error == 0) {
+                error = stack.MoveTo(path);
+            }
+            if (error != 0) {
+                results[b] = Unreached(blocks[b], error);
+                return;
+            }
+            Undoer undoer(fs, journal);
+            undoer.In(stack.handle(), VolumeOf(fs, stack.handle()));
+            results[b] = Reported(UndoFolder(undoer, blocks[b].entries, entriesInFlight));
+        });
+    }
+    folders.Wait();
+    return results;
+}
+
 }  // namespace
 
 UndoReport UndoJournal(FileSystem& fs, const Journal& journal, std::size_t callsInFlight) {
@@ -298,46 +407,39 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal, std::size_t calls
         volume == 0 ||
         std::any_of(journal.entries.begin(), journal.entries.end(),
                     [](const JournalEntry& entry) { return entry.stamped && entry.volume == 0; });
-    Undoer undoer(fs, journal);
     report.results.reserve(journal.entries.size());
-    const auto add = [&](const UndoResult& result) {
-        report.results.push_back(result);
-        ++report.totals[static_cast<std::size_t>(result.outcome)];
+    const auto add = [&](const std::vector<UndoResult>& results) {
+        for (const UndoResult& result : results) {
+            report.results.push_back(result);
+            ++report.totals[static_cast<std::size_t>(result.outcome)];
+        }
     };
-    // A tree's folders, deepest renames last in the journal, so first here: the entries are
-    // taken last first, a folder's run of them at a time.
-    std::vector<const JournalEntry*> batch;
+    // A tree's folders, deepest renames last in the journal, so first here.
+    const std::vector<FolderBlock> blocks = BlocksOf(journal);
+    const std::size_t inFlight =
+        callsInFlight != 0 ? callsInFlight : fs.CallsWorthKeepingInFlight(folders.handle());
+    if (inFlight > 1 && blocks.size() > 1) {
+        for (const std::vector<UndoResult>& results :
+             UndoFoldersInFlight(fs, journal, blocks, inFlight)) {
+            add(results);
+        }
+        return report;
+    }
+    Undoer undoer(fs, journal);
     std::size_t current = 0;  // the folder open, at first the directory
     int folderError = 0;      // why `current` cannot be reached
-    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend();) {
-        const std::size_t folder = entry->folder;
-        batch.clear();
-        for (; entry != journal.entries.rend() && entry->folder == folder; ++entry) {
-            batch.push_back(&*entry);
-        }
-        if (folder != current) {
-            current = folder;
-            folderError = folders.MoveTo(journal.PathOf(folder));
+    for (const FolderBlock& block : blocks) {
+        if (block.folder != current) {
+            current = block.folder;
+            folderError = folders.MoveTo(journal.PathOf(block.folder));
         }
         if (folderError != 0) {
-            // Its placeholders cannot be there to remove either.
-            for (const JournalEntry* met : batch) {
-                if (met->record == JournalRecord::Rename && met->made != RenameMade::NotMade) {
-                    add({met, UndoOutcome::NotRestored, UndoReason::SystemError, folderError,
-                         UndoMatch::None});
-                }
-            }
+            add(Unreached(block, folderError));
             continue;
         }
         volume = VolumeOf(fs, folders.handle());
         undoer.In(folders.handle(), volume);
-        const std::size_t inFlight =
-            callsInFlight != 0 ? callsInFlight : fs.CallsWorthKeepingInFlight(folders.handle());
-        for (const std::optional<UndoResult>& result : UndoFolder(undoer, batch, inFlight)) {
-            if (result) {
-                add(*result);
-            }
-        }
+        add(Reported(UndoFolder(undoer, block.entries, inFlight)));
     }
     return report;
 }
