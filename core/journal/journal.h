@@ -7,7 +7,7 @@
 // A text file, one record a line, names as the hex of their exact bytes. Every line after the
 // first ends in " <checksum>": the CRC-32 of its line number and its text, eight hex digits, so
 // that a line damaged on disk, or one moved, lost or repeated in the middle, is known as such.
-//   kestrava-journal 5
+//   kestrava-journal 6
 //   directory <absolute directory path, hex>
 //   folder <up> <path, hex>             the lines after it are about the entries of this folder:
 //                                       <up> folders up from the folder of the lines before it
@@ -35,6 +35,12 @@
 // these, so a "reserving" line follows the "done" of every rename made before it.
 // A folder's lines name its subfolders as they were when the line was written; a run over a tree
 // renames a folder only after everything below it, so no later line names a folder by a new name.
+// Folders of a tree may write their lines at once (on a share), each line whole and written
+// with a "folder" line before it where it is about another folder than the line before: an
+// announcement is then given up only by a later line about its own folder ("done", "linking"
+// and "linked" are about their rename's folder), and one with nothing after it about its folder
+// is an announcement the run was cut short after. Version 5 journals were written one folder at
+// a time: any line after an announcement but its placeholder gives it up.
 // Version 4 journals lack the checksums and "linking"/"linked", and their "reserving" and
 // "placeholder" lines name no rename line; version 3 journals also lack "folder"; version 2
 // journals also lack "reserving", "done" and "end"; version 1 journals, whose rename lines hold
@@ -104,7 +110,7 @@ struct Journal {
     // The path of `folder` relative to `directory`, names joined by '/'; "" for the directory.
     std::string PathOf(std::size_t folder) const;
     std::vector<JournalEntry> entries;
-    // The journal's version, 1 to 5.
+    // The journal's version, 1 to 6.
     int version = 0;
     // The run wrote its "end" line (versions 3 and later).
     bool ended = false;

@@ -22,7 +22,9 @@ std::string Where(const JournalEntry& entry) {
 }  // namespace
 
 JournalEntryGatherer::JournalEntryGatherer(const JournalVersion& version, Journal& journal)
-    : journal_(journal), tiesByOrder_(!version.reservationsNameTheirRename) {}
+    : journal_(journal),
+      tiesByOrder_(!version.reservationsNameTheirRename),
+      foldersAtOnce_(version.foldersAtOnce) {}
 
 bool JournalEntryGatherer::Add(RecordLine line) {
     using Kind = RecordLine::Kind;
@@ -32,7 +34,7 @@ bool JournalEntryGatherer::Add(RecordLine line) {
     if (line.kind == Kind::Placeholder) {
         return PlaceholderCreated(line);
     }
-    GiveUpAnnouncement();
+    GiveUpAnnouncements(line);
     switch (line.kind) {
         case Kind::Rename:
             AddRename(std::move(line.entry));
@@ -56,10 +58,15 @@ bool JournalEntryGatherer::Add(RecordLine line) {
 
 void JournalEntryGatherer::Finish() {
     journal_.ended = ended_;
-    if (announced_ && !TakenByAnEarlierRename(*announced_)) {
-        announced_->entry.announcedLast = true;
-        AddPlaceholder(std::move(*announced_));
+    // Announced with nothing after it about its folder: the run was cut short before it could
+    // record whether the name was reserved.
+    for (Reservation& announced : announced_) {
+        if (!TakenByAnEarlierRename(announced)) {
+            announced.entry.announcedLast = true;
+            AddPlaceholder(std::move(announced));
+        }
     }
+    announced_.clear();
     ForgetLinksToTakenNames();
     for (JournalEntry& entry : journal_.entries) {
         if (ended_ && entry.record == JournalRecord::Rename && entry.made == RenameMade::Unknown) {
@@ -142,7 +149,7 @@ bool JournalEntryGatherer::Announce(RecordLine& line) {
     if (!TieReservation(line, reservation)) {
         return false;
     }
-    announced_ = std::move(reservation);
+    announced_.push_back(std::move(reservation));
     return true;
 }
 
@@ -151,31 +158,72 @@ bool JournalEntryGatherer::PlaceholderCreated(RecordLine& line) {
     if (!TieReservation(line, reservation)) {
         return false;
     }
-    // The placeholder a "reserving" line announced, now with its identity.
-    const bool wasAnnounced = announced_ && announced_->rename == reservation.rename &&
-                              announced_->entry.folder == reservation.entry.folder &&
-                              announced_->entry.newName == reservation.entry.newName;
-    if (wasAnnounced) {
-        announced_.reset();
+    // The placeholder a "reserving" line announced, now with its identity; any other
+    // announcement it ends is given up.
+    for (std::size_t i = 0; i < announced_.size();) {
+        const Reservation& announced = announced_[i];
+        const bool itsOwn = announced.rename == reservation.rename &&
+                            announced.entry.folder == reservation.entry.folder &&
+                            announced.entry.newName == reservation.entry.newName;
+        if (itsOwn) {
+            announced_.erase(announced_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (!foldersAtOnce_ || announced.entry.folder == reservation.entry.folder) {
+            GiveUpAnnouncement(i);
+        } else {
+            ++i;
+        }
     }
-    GiveUpAnnouncement();
     AddPlaceholder(std::move(reservation));
     return true;
 }
 
-// Anything but its placeholder after an announcement: the name was taken, and the announcement
-// given up with the rename it was for.
-void JournalEntryGatherer::GiveUpAnnouncement() {
-    if (!announced_) {
-        return;
+// Anything but its placeholder after an announcement (with folders at once: anything about its
+// folder): the name was taken, and the announcement given up with the rename it was for.
+void JournalEntryGatherer::GiveUpAnnouncements(const RecordLine& line) {
+    const std::optional<std::size_t> about = FolderOf(line);
+    for (std::size_t i = 0; i < announced_.size();) {
+        const bool ends = !foldersAtOnce_ || line.kind == RecordLine::Kind::End ||
+                          (about && announced_[i].entry.folder == *about);
+        if (ends) {
+            GiveUpAnnouncement(i);
+        } else {
+            ++i;
+        }
     }
-    if (!announced_->rename) {
-        const auto untied = untied_.find(Where(announced_->entry));
+}
+
+void JournalEntryGatherer::GiveUpAnnouncement(std::size_t at) {
+    const Reservation& announced = announced_[at];
+    if (!announced.rename) {
+        const auto untied = untied_.find(Where(announced.entry));
         if (untied != untied_.end() && !untied->second.empty()) {
             untied->second.erase(untied->second.begin());
         }
     }
-    announced_.reset();
+    announced_.erase(announced_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::optional<std::size_t> JournalEntryGatherer::FolderOf(const RecordLine& line) const {
+    using Kind = RecordLine::Kind;
+    switch (line.kind) {
+        case Kind::Rename:
+        case Kind::Reserving:
+        case Kind::Placeholder:
+            return folder_;
+        case Kind::Done:
+        case Kind::Linking:
+        case Kind::Linked: {
+            const std::uint64_t n = line.renameLine.value_or(0);
+            if (n < renames_.size()) {
+                return journal_.entries[renames_[n]].folder;
+            }
+            return std::nullopt;
+        }
+        case Kind::Folder:
+        case Kind::End:
+            break;
+    }
+    return std::nullopt;
 }
 
 // A link to a name an earlier rename of the run had already made, or linked, was refused:

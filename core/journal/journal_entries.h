@@ -44,7 +44,12 @@ private:
     // The reservation of `line`, in the folder at hand, tied to the rename line it names.
     bool TieReservation(RecordLine& line, Reservation& reservation) const;
     bool NamesItsRename(const Reservation& reservation) const;
-    void GiveUpAnnouncement();
+    // Gives up the announcements the line `line` ends: any, or (folders at once) that of the
+    // folder it is about.
+    void GiveUpAnnouncements(const RecordLine& line);
+    void GiveUpAnnouncement(std::size_t at);
+    // The folder a line is about, where it is about one.
+    std::optional<std::size_t> FolderOf(const RecordLine& line) const;
     void ForgetLinksToTakenNames();
     bool TakenByAnEarlierRename(const Reservation& reservation) const;
 
@@ -58,7 +63,10 @@ private:
     // was tied to yet.
     std::unordered_map<std::string, std::vector<std::size_t>> untied_;
     std::vector<std::pair<std::size_t, std::size_t>> reservedFor_;  // placeholder, rename
-    std::optional<Reservation> announced_;  // a reservation not yet followed by its placeholder
+    bool foldersAtOnce_;
+    // Reservations not yet followed by their placeholders, in the order announced: at most one,
+    // or with folders at once one a folder.
+    std::vector<Reservation> announced_;
 };
 
 }  // namespace kestrava

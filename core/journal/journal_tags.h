@@ -9,7 +9,7 @@ namespace kestrava::journal_tags {
 // The first line: this word, a space and the version.
 inline constexpr std::string_view kHeader = "kestrava-journal";
 // The version the writer writes.
-inline constexpr int kWrittenVersion = 5;
+inline constexpr int kWrittenVersion = 6;
 
 inline constexpr std::string_view kDirectory = "directory ";
 inline constexpr std::string_view kFolder = "folder ";

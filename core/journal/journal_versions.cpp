@@ -189,6 +189,13 @@ constexpr JournalVersion kVersions[] = {
      .reservationsNameTheirRename = true,
      .tagged = kVersion5Lines,
      .rename = ReadRename},
+    // Version 6 writes the lines of version 5, folders at once.
+    {.number = 6,
+     .checkedLines = true,
+     .reservationsNameTheirRename = true,
+     .foldersAtOnce = true,
+     .tagged = kVersion5Lines,
+     .rename = ReadRename},
 };
 static_assert(std::size(kVersions) > 0 &&
                   kVersions[std::size(kVersions) - 1].number == kWrittenVersion,

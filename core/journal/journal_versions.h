@@ -54,6 +54,9 @@ struct JournalVersion {
     // Its "reserving" and "placeholder" lines name the rename line they are for; older versions
     // reserved for the renames to that name in their order.
     bool reservationsNameTheirRename = false;
+    // Folders of a tree wrote their lines at once, each line with the folder it is about: an
+    // announced reservation is given up only by a later line about its own folder.
+    bool foldersAtOnce = false;
     // The lines that begin with a tag; any other line is a rename line.
     std::span<const TaggedLine> tagged = {};
     LineGrammar rename = nullptr;

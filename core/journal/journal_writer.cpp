@@ -173,10 +173,6 @@ int JournalWriter::Linked(std::string_view name) {
     return current_->Linked(name);
 }
 
-void JournalWriter::RenameDone() {
-    current_->RenameDone();
-}
-
 int JournalWriter::Finish() {
     const std::lock_guard held(mutex_);
     std::string line(kEnd);
@@ -190,8 +186,7 @@ JournalPart::JournalPart(JournalWriter& writer, std::string folder)
 JournalPart::~JournalPart() = default;
 
 std::unique_lock<std::mutex> JournalPart::Hold() {
-    return reservation_.owns_lock() ? std::unique_lock<std::mutex>()
-                                    : std::unique_lock<std::mutex>(writer_.mutex_);
+    return std::unique_lock<std::mutex>(writer_.mutex_);
 }
 
 int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
@@ -273,9 +268,7 @@ int JournalPart::Reserving(std::string_view name) {
     if (renaming_ == kNoLine) {
         return 0;
     }
-    if (!reservation_.owns_lock()) {
-        reservation_ = std::unique_lock<std::mutex>(writer_.mutex_);
-    }
+    const std::unique_lock held = Hold();
     std::string line = AboutRenameAtHand(kReserving);
     line += ToHex(name);
     line += '\n';
@@ -286,18 +279,13 @@ int JournalPart::Reserved(std::string_view name, const FileIdentity& placeholder
     if (renaming_ == kNoLine) {
         return 0;
     }
-    int error = 0;
-    {
-        const std::unique_lock held = Hold();
-        std::string line = AboutRenameAtHand(kPlaceholder);
-        AppendIdentity(line, placeholder, volume_);
-        line += placeholder.is_directory ? "d " : "f ";
-        line += ToHex(name);
-        line += '\n';
-        error = writer_.Write(folder_, line);
-    }
-    RenameDone();
-    return error;
+    const std::unique_lock held = Hold();
+    std::string line = AboutRenameAtHand(kPlaceholder);
+    AppendIdentity(line, placeholder, volume_);
+    line += placeholder.is_directory ? "d " : "f ";
+    line += ToHex(name);
+    line += '\n';
+    return writer_.Write(folder_, line);
 }
 
 int JournalPart::Linking(std::string_view) {
@@ -306,12 +294,6 @@ int JournalPart::Linking(std::string_view) {
 
 int JournalPart::Linked(std::string_view) {
     return WriteLinkStep(kLinked);
-}
-
-void JournalPart::RenameDone() {
-    if (reservation_.owns_lock()) {
-        reservation_.unlock();
-    }
 }
 
 // A killed program loses no write: only a power cut could lose these lines, and flushing each

@@ -20,9 +20,10 @@ class JournalWriter;
 
 // One folder's share of a journal: its plans, the rename at hand and its fallbacks' steps, each
 // line written with the folder it is about. Parts of several folders may write at once, each
-// from one caller at a time; their lines are whole and in order, and a reservation's lines come
-// with no other line between them (a journal tells an announcement given up by the line after
-// it). The writer must outlive its parts.
+// from one caller at a time; their lines are whole and in order. A reservation's announcement
+// and its placeholder come with no other line about their folder between them, since the part's
+// caller makes one rename's steps at a time (undo takes a later line about the folder for the
+// announcement given up). The writer must outlive its parts.
 class JournalPart final : public FallbackLog {
 public:
     // `folder`: relative to the journal's directory, names joined by '/', "" for the directory.
@@ -36,16 +37,13 @@ public:
     void Renaming(std::size_t planned);
     void Renamed(std::size_t planned);
 
-    // The announcement holds the journal until the placeholder is recorded, or the rename's
-    // steps are over.
     int Reserving(std::string_view name) override;
     int Reserved(std::string_view name, const FileIdentity& placeholder) override;
     int Linking(std::string_view name) override;
     int Linked(std::string_view name) override;
-    void RenameDone() override;
 
 private:
-    // Holds the journal for one call, unless a reservation holds it already.
+    // Holds the journal for one call.
     std::unique_lock<std::mutex> Hold();
     // The rename line of the rename at hand, for a line about it ("reserving 12 ").
     std::string AboutRenameAtHand(std::string_view tag) const;
@@ -57,7 +55,6 @@ private:
     std::uint64_t volume_ = 0;
     std::vector<std::uint64_t> planned_;  // the last plan's rename lines; kNoLine where none
     std::uint64_t renaming_;              // the rename line of the rename at hand
-    std::unique_lock<std::mutex> reservation_;
 };
 
 class JournalWriter final : public FallbackLog {
@@ -98,7 +95,6 @@ public:
     int Reserved(std::string_view name, const FileIdentity& placeholder) override;
     int Linking(std::string_view name) override;
     int Linked(std::string_view name) override;
-    void RenameDone() override;
 
     // Records that the run ended, so that a rename without its "done" line is known not made.
     int Finish();

@@ -55,7 +55,6 @@ public:
     }
     int Linking(std::string_view name) override { return Noted(journal_->Linking(name)); }
     int Linked(std::string_view name) override { return Noted(journal_->Linked(name)); }
-    void RenameDone() override { journal_->RenameDone(); }
     // A journal inside the run's directory is one of its entries, and must not be renamed.
     bool OwnJournal(std::string& name, FileIdentity& identity) override {
         if (journal_ == nullptr) {
@@ -102,7 +101,6 @@ private:
         }
         int Linking(std::string_view name) override { return run_.Noted(part_->Linking(name)); }
         int Linked(std::string_view name) override { return run_.Noted(part_->Linked(name)); }
-        void RenameDone() override { part_->RenameDone(); }
         bool OwnJournal(std::string& name, FileIdentity& identity) override {
             return run_.OwnJournal(name, identity);
         }

@@ -196,7 +196,7 @@ TEST(Journal, DamageIsReportedAsACodeWithItsLine) {
         JournalProblem problem;
         std::size_t line;
     } cases[] = {
-        {"NoHeader", "kestrava-journal 6\n", JournalProblem::NotAJournal, 0},
+        {"NoHeader", "kestrava-journal 7\n", JournalProblem::NotAJournal, 0},
         {"NoDirectory", "kestrava-journal 2\nfolder 2f\n", JournalProblem::NoDirectory, 0},
         {"VersionOneLineInVersionTwo", "kestrava-journal 2\ndirectory 2f\n1 2 61 62\n",
          JournalProblem::DamagedLine, 3},
@@ -378,6 +378,65 @@ TEST(Undo, RemovesALeftoverPlaceholderOnlyWhileItIsOursAndEmpty) {
         EXPECT_EQ(report.count(UndoOutcome::AlreadyInPlace), 1u);
         EXPECT_TRUE(fs.Contains("01 a.mp3"));
     }
+}
+
+// Folders writing at once: another folder's lines between an announcement and its placeholder
+// neither end the announcement nor tie the placeholder elsewhere; a later line about the same
+// folder gives it up; one left with nothing after it about its folder is one the run was cut
+// short in.
+TEST(Journal, FoldersWritingAtOnceKeepEachAnnouncementToItsOwnFolder) {
+    TempDirectory home;
+    MemoryFileSystem fs;
+    for (const char* name : {"01 a.mp3", "02 b.mp3", "03 c.mp3", "04 d.mp3"}) {
+        fs.AddFile(name);
+    }
+    const std::string path = home.PathOf("at once");
+    {
+        JournalWriter writer;
+        ASSERT_EQ(writer.Create(fs, path, "/music"), 0);
+        JournalPart first(writer, "First");
+        JournalPart second(writer, "Second");
+        JournalPart third(writer, "Third");
+        const PlannedRename firstPlan[] = {{"01 a.mp3", "a.mp3"}, {"02 b.mp3", "b.mp3"}};
+        const PlannedRename secondPlan[] = {{"03 c.mp3", "c.mp3"}};
+        const PlannedRename thirdPlan[] = {{"04 d.mp3", "d.mp3"}};
+        ASSERT_EQ(first.Append(fs, kHandle, firstPlan), 0);
+        ASSERT_EQ(second.Append(fs, kHandle, secondPlan), 0);
+        ASSERT_EQ(third.Append(fs, kHandle, thirdPlan), 0);
+        const FileIdentity placeholder{.device = 1, .inode = 7, .is_directory = false};
+        // "a.mp3" announced; the second folder links between; then its placeholder.
+        first.Renaming(0);
+        ASSERT_EQ(first.Reserving("a.mp3"), 0);
+        second.Renaming(0);
+        ASSERT_EQ(second.Linking("c.mp3"), 0);
+        ASSERT_EQ(second.Linked("c.mp3"), 0);
+        second.Renamed(0);
+        ASSERT_EQ(first.Reserved("a.mp3", placeholder), 0);
+        first.Renamed(0);
+        // "b.mp3" announced, then the third folder's announcement, then the first folder's next
+        // step: that ends "b.mp3" (given up), not "d.mp3", after which nothing about the third
+        // folder comes.
+        first.Renaming(1);
+        ASSERT_EQ(first.Reserving("b.mp3"), 0);
+        third.Renaming(0);
+        ASSERT_EQ(third.Reserving("d.mp3"), 0);  // cut short here, as far as its folder goes
+        first.Renaming(1);
+        ASSERT_EQ(first.Linking("b.mp3"), 0);  // about the first folder: "b.mp3" was given up
+    }
+    Journal journal;
+    ASSERT_EQ(ReadJournal(path, journal).problem, JournalProblem::None);
+    EXPECT_EQ(journal.version, 6);
+    std::vector<std::string> placeholders;
+    for (const JournalEntry& entry : journal.entries) {
+        if (entry.record == JournalRecord::Placeholder) {
+            placeholders.push_back(journal.PathOf(entry.folder) + "/" + entry.newName +
+                                   (entry.announcedLast ? " (announced, cut short)" : "") +
+                                   " for " + entry.oldName);
+        }
+    }
+    EXPECT_EQ(placeholders, (std::vector<std::string>{"First/a.mp3 for 01 a.mp3",
+                                                      "Third/d.mp3 (announced, cut short) for "
+                                                      "04 d.mp3"}));
 }
 
 }  // namespace
