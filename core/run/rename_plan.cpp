@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "naming/name_cleaning.h"
@@ -181,42 +182,53 @@ void MakeNamesPortable(FolderPlan& plan, bool textRule) {
 
 // Refuses each rename whose new name would clash on FAT or exFAT with a name the folder holds
 // when the plan comes to it: the first entry takes a name, and the run makes its renames in
-// this order.
-void RefuseClashes(FolderPlan& plan, const NameList& folder) {
+// this order. Returns the clash key of each entry's name, each name's key made once.
+std::vector<std::string> RefuseClashes(FolderPlan& plan, const NameList& folder) {
+    std::vector<std::string> keys;
+    keys.reserve(plan.names.size());
     std::unordered_map<std::string, std::size_t> held;  // clash key -> entries bearing it
     held.reserve(folder.size());
+    std::unordered_set<std::string_view> planned;
+    planned.reserve(plan.names.size());
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        keys.push_back(PortableClashKey(plan.names[i]));
+        ++held[keys.back()];
+        planned.insert(plan.names[i]);
+    }
     for (std::size_t i = 0; i < folder.size(); ++i) {
-        ++held[PortableClashKey(folder[i])];
+        if (planned.count(folder[i]) == 0) {
+            ++held[PortableClashKey(folder[i])];
+        }
     }
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         if (plan.entries[i].decision != Decision::Rename) {
             continue;
         }
-        std::string oldKey = PortableClashKey(plan.names[i]);
         std::string newKey = PortableClashKey(plan.newNames[i]);
-        const std::size_t own = oldKey == newKey ? 1 : 0;
+        const std::size_t own = keys[i] == newKey ? 1 : 0;
         const auto found = held.find(newKey);
         if (found != held.end() && found->second > own) {
             plan.entries[i] = {Decision::Refused, Reason::TargetExists};
             continue;
         }
-        if (const auto old = held.find(oldKey); old != held.end() && old->second > 0) {
+        if (const auto old = held.find(keys[i]); old != held.end() && old->second > 0) {
             --old->second;
         }
         ++held[std::move(newKey)];
     }
+    return keys;
 }
 
 // Notes each entry that keeps a name FAT takes for the one an earlier entry keeps: nothing the
 // run does parts them, and one of the two would not copy there. (An entry renamed to such a
-// name was refused already.)
-void NoteTwinsKept(FolderPlan& plan) {
-    std::unordered_map<std::string, std::size_t> firstWith;  // clash key -> entry
+// name was refused already.) `keys` holds each entry's clash key.
+void NoteTwinsKept(FolderPlan& plan, const std::vector<std::string>& keys) {
+    std::unordered_map<std::string_view, std::size_t> firstWith;  // clash key -> entry
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         if (plan.entries[i].decision != Decision::AlreadyClean) {
             continue;
         }
-        const auto first = firstWith.try_emplace(PortableClashKey(plan.names[i]), i);
+        const auto first = firstWith.try_emplace(keys[i], i);
         if (!first.second) {
             plan.portable[i].twinOf = first.first->second;
         }
@@ -292,8 +304,9 @@ FolderPlan PlanFolder(NameList names, const NamingChoices& naming, const LeftAlo
         plan.entries.push_back(Decide(plan.names[i], plan.newNames[i], leftAlone));
     }
     if (naming.portable) {
-        RefuseClashes(plan, folder != nullptr ? *folder : plan.names);
-        NoteTwinsKept(plan);
+        const std::vector<std::string> keys =
+            RefuseClashes(plan, folder != nullptr ? *folder : plan.names);
+        NoteTwinsKept(plan, keys);
     }
     return plan;
 }
