@@ -21,7 +21,8 @@ std::uint64_t MaximumOf(std::uint64_t state) {
 }  // namespace
 
 void RunProgress::SetMaximum(std::size_t maximum) {
-    // Only the run's thread writes, so reading and writing apart is safe.
+    // Writes come one at a time (the run holds a lock where several threads run), so reading
+    // and writing apart is safe.
     const std::uint64_t barMaximum = ToBarValue(maximum);
     const std::uint64_t position =
         std::min(state_.load(std::memory_order_relaxed) & kPositionBits, barMaximum);
