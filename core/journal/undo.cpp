@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 
@@ -13,6 +10,7 @@
 #include "platform/folder_stack.h"
 #include "platform/no_replace_rename.h"
 #include "run/calls_in_flight.h"
+#include "run/folders_in_flight.h"
 #include "run/independent_renames.h"
 
 namespace kestrava {
@@ -328,52 +326,25 @@ std::vector<UndoResult> Reported(const std::vector<std::optional<UndoResult>>& r
     return reported;
 }
 
-// Whether one of the two folders (paths relative to the journal's directory) is the other or
-// lies below it: the undo of one may rename the other, or a folder on its way.
-bool OnOnePath(std::string_view a, std::string_view b) {
-    const auto below = [](std::string_view path, std::string_view folder) {
-        return folder.empty() || (path.size() > folder.size() && path.starts_with(folder) &&
-                                  path[folder.size()] == '/');
-    };
-    return a == b || below(a, b) || below(b, a);
-}
-
 // The undo with several folders at once: each block waits for those before it on its folder's
 // path (they put back the names that lead to it), and then goes on its own handle.
 std::vector<std::vector<UndoResult>> UndoFoldersInFlight(FileSystem& fs, const Journal& journal,
                                                          const std::vector<FolderBlock>& blocks,
                                                          std::size_t inFlight) {
     std::vector<std::vector<UndoResult>> results(blocks.size());
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::multiset<std::string> running;
+    FoldersInFlight running;
     CallsInFlight folders(inFlight);
     const std::size_t entriesInFlight = std::max<std::size_t>(1, inFlight / 4);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
+        // The folders on its path were renamed back by the blocks before it.
         std::string path = journal.PathOf(blocks[b].folder);
-        {
-            std::unique_lock held(mutex);
-            changed.wait(held, [&] {
-                return std::none_of(running.begin(), running.end(), [&](const std::string& other) {
-                    return OnOnePath(other, path);
-                });
-            });
-            running.insert(path);
-        }
+        running.Enter(path, true);
         folders.Run([&, b, path = std::move(path)] {
             struct Done {
-                std::mutex& mutex;
-                std::condition_variable& changed;
-                std::multiset<std::string>& running;
+                FoldersInFlight& running;
                 const std::string& path;
-                ~Done() {
-                    {
-                        const std::lock_guard held(mutex);
-                        running.erase(running.find(path));
-                    }
-                    changed.notify_all();
-                }
-            } done{mutex, changed, running, path};
+                ~Done() { running.Leave(path); }
+            } done{running, path};
             FolderStack stack(fs);
             int error = stack.OpenRoot(journal.directory);
             if (error == 0) {

@@ -1,16 +1,15 @@
 #include "run/tree_run.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "platform/directory_search.h"
 #include "platform/memory_file_system.h"
 #include "run/batch_rename.h"
 #include "run/calls_in_flight.h"
+#include "run/folders_in_flight.h"
 #include "run/forwarding_observer.h"
 #include "run/rename_plan.h"
 #include "run/tree_walk.h"
@@ -63,13 +62,6 @@ private:
     std::size_t shownMaximum_ = 0;
     bool started_ = false;
 };
-
-// Whether `path` is a folder below `folder` ("" is the chosen folder, above every other).
-bool IsBelow(std::string_view path, std::string_view folder) {
-    return folder.empty() ? !path.empty()
-                          : path.size() > folder.size() && path.starts_with(folder) &&
-                                path[folder.size()] == '/';
-}
 
 // One folder's run among several at once, as the tree run hands it over: its own handle, the
 // listing the walk read, and the record of its renames (the journal's part for it).
@@ -144,7 +136,7 @@ public:
             return;
         }
         // One folder at a time: everything below it is done.
-        WaitForFoldersBelow({});
+        inFlight_.WaitForAll();
         observer_.FolderEntered(path);
         folderObserver_.StartFolder();
         RunChoices run = ChoicesFor(path);
@@ -195,21 +187,18 @@ private:
     // Hands the folder's run over to the folders in flight, once every folder below it is done
     // (its run renames them). False where it needs to run here: its handle cannot be had twice.
     bool HandOver(FileSystem& fs, int handle, std::string_view path, const NameList& listing) {
-        WaitForFoldersBelow(path);
         auto task = std::make_shared<FolderTask>();
+        task->path.assign(path);
+        inFlight_.Enter(task->path, false);
         if (fs.OpenSubdirectory(handle, ".", task->handle) != 0) {
+            inFlight_.Leave(task->path);
             return false;
         }
-        task->path.assign(path);
         task->listing = listing;
         task->record = observer_.FolderRecorder(path);
         // Made here, one at a time; a tag source reads for several threads at once.
         if (choices_.tagsOf && ReadsTags(choices_.run.naming)) {
             task->tags = choices_.tagsOf(task->handle);
-        }
-        {
-            const std::lock_guard held(mutex_);
-            running_.insert(task->path);
         }
         folders_->Run([this, &fs, task] { RunTask(fs, *task); });
         return true;
@@ -223,11 +212,7 @@ private:
             FolderTask& task;
             ~Done() {
                 fs.CloseDirectory(task.handle);
-                {
-                    const std::lock_guard held(run.mutex_);
-                    run.running_.erase(run.running_.find(task.path));
-                }
-                run.changed_.notify_all();
+                run.inFlight_.Leave(task.path);
             }
         } done{*this, fs, task};
         FolderTaskObserver observer(*task.record, observer_, mutex_);
@@ -247,15 +232,6 @@ private:
             }
         }
         Tally(task.path, folder);
-    }
-
-    void WaitForFoldersBelow(std::string_view path) {
-        std::unique_lock held(mutex_);
-        changed_.wait(held, [&] {
-            return std::none_of(running_.begin(), running_.end(), [&](const std::string& running) {
-                return running == path || IsBelow(running, path) || path.empty();
-            });
-        });
     }
 
     RunChoices ChoicesFor(std::string_view path) const {
@@ -303,9 +279,8 @@ private:
     bool decided_ = false;
     std::unique_ptr<CallsInFlight> folders_;
     std::size_t entriesInFlight_ = 1;
-    std::mutex mutex_;  // the observer, the report and the folders running
-    std::condition_variable changed_;
-    std::multiset<std::string> running_;
+    std::mutex mutex_;  // the observer and the report
+    FoldersInFlight inFlight_;
 };
 
 class TreeCounter final : public TreeVisitor {

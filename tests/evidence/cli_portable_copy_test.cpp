@@ -234,27 +234,12 @@ std::string DescribeFailures(const CopyResult& result) {
 class CliPortableCopyTest : public ::testing::TestWithParam<TargetKind> {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "loop devices and FUSE mounts need root";
-        }
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "/dev/fuse is missing";
-        }
         const TargetKind& kind = GetParam();
-        const std::string image = work_.PathOf("volume.img");
-        if (!Shell("truncate -s 32M '" + image + "' && " + kind.make + " '" + image +
-                   "' >/dev/null")) {
-            GTEST_SKIP() << "cannot make the volume (" << kind.make
-                         << "; scripts/install-deps.sh installs it)";
-        }
-        const std::string device = volumes_.Attach(image);
-        if (device.empty()) {
-            GTEST_SKIP() << "no loop device can be attached here (losetup -f)";
-        }
         work_.AddDirectory("mount");
-        if (!volumes_.MountWith(kind.mount, device, work_.PathOf("mount"))) {
-            GTEST_SKIP() << "cannot mount through FUSE (" << kind.mount
-                         << "; scripts/install-deps.sh installs it)";
+        const std::string unmounted = volumes_.MountNewFuseVolume(
+            work_.PathOf("volume.img"), 32, kind.make, kind.mount, work_.PathOf("mount"));
+        if (!unmounted.empty()) {
+            GTEST_SKIP() << unmounted;
         }
         // The hostile folder lives on the test's own directory, a local disk (ext4 here).
         music_ = work_.PathOf("music");

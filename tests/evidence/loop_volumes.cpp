@@ -1,6 +1,7 @@
 #include "loop_volumes.h"
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -70,6 +71,29 @@ bool LoopVolumes::MountWith(const std::string& command, const std::string& devic
 bool LoopVolumes::Unmount(const std::string& at) {
     std::erase(mounts_, at);
     return ::umount(at.c_str()) == 0;
+}
+
+std::string LoopVolumes::MountNewFuseVolume(const std::string& image, int megabytes,
+                                            const std::string& make, const std::string& mount,
+                                            const std::string& at) {
+    if (::geteuid() != 0) {
+        return "loop devices and FUSE mounts need root";
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        return "/dev/fuse is missing";
+    }
+    if (!Shell("truncate -s " + std::to_string(megabytes) + "M '" + image + "' && " + make + " '" +
+               image + "' >/dev/null")) {
+        return "cannot make the volume (" + make + "; scripts/install-deps.sh installs it)";
+    }
+    const std::string device = Attach(image);
+    if (device.empty()) {
+        return "no loop device can be attached here (losetup -f)";
+    }
+    if (!MountWith(mount, device, at)) {
+        return "cannot mount through FUSE (" + mount + "; scripts/install-deps.sh installs it)";
+    }
+    return {};
 }
 
 }  // namespace kestrava::testing

@@ -27,6 +27,11 @@ public:
     // Mounts through FUSE with `command` ("mount.exfat-fuse"), given the device and `at`.
     bool MountWith(const std::string& command, const std::string& device, const std::string& at);
     bool Unmount(const std::string& at);
+    // Makes a volume of `megabytes` in the file `image` with `make` ("mkfs.exfat"), attaches it
+    // and mounts it at `at` (a folder) through FUSE with `mount`. Empty, or why it could not,
+    // for a test to skip with.
+    std::string MountNewFuseVolume(const std::string& image, int megabytes, const std::string& make,
+                                   const std::string& mount, const std::string& at);
 
 private:
     std::vector<std::string> devices_;

@@ -11,6 +11,7 @@
 #include "journal/journaling_observer.h"
 #include "journal/undo.h"
 #include "platform/memory_file_system.h"
+#include "report_entry.h"
 #include "run/batch_rename.h"
 #include "table_tags.h"
 #include "temp_directory.h"
@@ -18,6 +19,7 @@
 namespace kestrava {
 namespace {
 
+using testing::EntryFor;
 using testing::TableTags;
 using testing::TempDirectory;
 using Names = std::set<std::string>;
@@ -30,16 +32,6 @@ RunReport AlbumRun(FileSystem& fs, const std::string& directory, RunObserver& ob
     options.naming.album = true;
     options.tags = tags;
     return RenameBatch(fs, directory, kMasks, options, observer);
-}
-
-EntryReport EntryFor(const RunReport& report, std::string_view name) {
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i].name == name) {
-            return report[i];
-        }
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return {};
 }
 
 TEST(AlbumRun, StripsOnlyTheTrackNumbersStablyAndUndoPutsThemBack) {

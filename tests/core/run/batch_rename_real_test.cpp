@@ -19,6 +19,7 @@
 #include "forwarding_file_system.h"
 #include "platform/file_types.h"
 #include "read_only_mount.h"
+#include "report_entry.h"
 #include "run/batch_rename.h"
 #include "temp_directory.h"
 
@@ -26,6 +27,7 @@ namespace kestrava {
 namespace {
 
 using testing::Describe;
+using testing::EntryFor;
 using testing::TempDirectory;
 
 using Names = std::set<std::string>;
@@ -73,17 +75,6 @@ RunReport RunType(FileSystem& fs, const TempDirectory& dir, FileType type,
 RunReport RunType(const TempDirectory& dir, FileType type, bool replaceEscapedSpaces = false) {
     RunObserver observer;
     return RunType(SystemFileSystem(), dir, type, replaceEscapedSpaces, observer);
-}
-
-// The report's entry for `name`; fails the test when there is none.
-EntryReport EntryFor(const RunReport& report, std::string_view name) {
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i].name == name) {
-            return report[i];
-        }
-    }
-    ADD_FAILURE() << "no report entry for " << name;
-    return {};
 }
 
 ino_t InodeOf(const std::string& path) {

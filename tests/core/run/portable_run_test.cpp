@@ -9,6 +9,7 @@
 #include "journal/journal.h"
 #include "journal/journaling_observer.h"
 #include "journal/undo.h"
+#include "report_entry.h"
 #include "run/batch_rename.h"
 #include "run/name_holders.h"
 #include "temp_directory.h"
@@ -16,6 +17,7 @@
 namespace kestrava {
 namespace {
 
+using testing::EntryFor;
 using testing::TempDirectory;
 
 const std::string_view kAllFiles[] = {"*"};
@@ -34,16 +36,6 @@ RunReport PortableRun(const TempDirectory& dir, RunObserver& observer, bool albu
     choices.naming.portable = true;
     choices.naming.album = album;
     return RenameBatch(SystemFileSystem(), dir.path(), kAllFiles, choices, observer);
-}
-
-EntryReport EntryFor(const RunReport& report, std::string_view name) {
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i].name == name) {
-            return report[i];
-        }
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return {};
 }
 
 PortableChanges Changes(std::initializer_list<PortableChange> kinds) {
