@@ -98,11 +98,6 @@ public:
         return log_ != nullptr ? log_->Linking(name) : 0;
     }
     int Linked(std::string_view name) override { return log_ != nullptr ? log_->Linked(name) : 0; }
-    void RenameDone() override {
-        if (log_ != nullptr) {
-            log_->RenameDone();
-        }
-    }
 
 private:
     MetEntries& met_;
@@ -140,10 +135,9 @@ public:
         journal_.unlock();
         return error;
     }
-    // Only a rename that holds the journal has a reservation to end.
+    // A reservation given up before its placeholder lets the journal go here.
     void RenameDone() override {
         if (journal_.owns_lock()) {
-            next_.RenameDone();
             journal_.unlock();
         }
     }
