@@ -143,11 +143,16 @@ private slots:
                                                  "03 - Intro.mp3",  "04 - 99 Luftballons.mp3",
                                                  "4 Minutes.mp3",   "Bonus.mp3"};
         QTest::newRow("portable") << QStringLiteral("CheckBox4")
-                                  << QByteArrayList{
-                                         "01 - Who? Me: Live.mp3", "02 \"Quoted\" <Mix>.mp3",
-                                         "03 Outro .mp3",          "04 con.mp3",
-                                         "05 Cafe\u0301.mp3",      "06 - Song.mp3",
-                                         "07 - SONG.mp3",          "08 Bad\xff?.mp3"};
+                                  << QByteArrayList{"01 - Who? Me: Live.mp3",
+                                                    "02 \"Quoted\" <Mix>.mp3",
+                                                    "03 Outro .mp3",
+                                                    "04 con.mp3",
+                                                    "05 Cafe\u0301.mp3",
+                                                    "06 - Song.mp3",
+                                                    "07 - SONG.mp3",
+                                                    "08 Bad\xff?.mp3",
+                                                    "LIVE.mp3",
+                                                    "Live.mp3"};
     }
     void renderNamingBox() {
         QFETCH(QString, box);
