@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -226,18 +227,20 @@ private slots:
             directory.AddDirectory("Album " + std::to_string(i));
         }
         directory.AddDirectory("Album 7/CD1");
-        // The pool's one thread is held, so the sort waits until the list has moved on however
-        // fast this machine sorts.
+        // The pool's one thread is kept busy, so the sort waits in its queue until the list has
+        // moved on however fast this machine sorts. (A reserved thread would not hold it: the
+        // pool still starts one thread of its own beside those reserved.)
         QThreadPool* pool = QThreadPool::globalInstance();
         const int threads = pool->maxThreadCount();
         pool->setMaxThreadCount(1);
-        pool->reserveThread();
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
         OpenWindow window(directory.path());
         DirectoryList* list = window.form.DirectoryListBox1;
         QVERIFY(list->sorting());
         QCOMPARE(list->count(), list->CurrentDirectoryRow() + 1);
         list->SetDirectory(Bytes(directory.PathOf("Album 7")));
-        pool->releaseThread();
+        gate.release();
         pool->waitForDone();
         pool->setMaxThreadCount(threads);
         QCoreApplication::processEvents();
