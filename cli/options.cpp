@@ -95,7 +95,7 @@ cannot tell, it says so and leaves the entry. Running it twice changes nothing t
 
 Renames in flight (--jobs N): on a share (NFS, SMB, and FUSE file systems such as sshfs and
 smbnetfs, not those of local disks) every call waits for the server, so a folder's renames, and
-undo's, are asked for up to 16 at once: each one whose old and new names no other rename of the
+undo's, are asked for up to 32 at once: each one whose old and new names no other rename of the
 folder bears (letter case, composition and trailing dots aside), in the order of the plan; the
 others one at a time, in their turn, so that every outcome is the one a run one at a time
 gives. The journal records each rename before it is asked for, and a stop ends the run after

@@ -60,7 +60,9 @@ measure() {
     local tree=create-tree
     [ "$what" = album ] && tree=create-album-tree
     "$work/bare_rename" "$tree" "$backing" "$files" "$folders"
-    local mount_options="delay_us=$delay"
+    # A server answers as many calls at once as come (libfuse's own default of 10 threads would
+    # cap the calls in flight at 10, a limit of this box, not of a network).
+    local mount_options="delay_us=$delay,max_threads=256"
     [ "$links" = yes ] || mount_options="$mount_options,nolinks"
     "$work/slow_share" "$backing" "$share" -o "$mount_options"
     case "$what" in

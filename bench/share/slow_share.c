@@ -5,7 +5,8 @@
  *
  *   slow_share BACKING MOUNTPOINT [-o delay_us=2000] [-o nolinks] [-o tally=FILE] [FUSE options]
  *
- * With tally=FILE it writes, when unmounted, how many calls of each kind it answered.
+ * With tally=FILE it writes, when unmounted, how many calls of each kind it answered. FUSE's own
+ * -o max_threads=N sets how many calls it answers at once (libfuse's default: 10).
  *
  * Unmount with fusermount3 -u MOUNTPOINT. */
 #define FUSE_USE_VERSION 31
@@ -300,7 +301,9 @@ int main(int argc, char* argv[]) {
     }
     /* The first argument that is not an option is the backing folder; FUSE takes the rest. */
     for (int i = 1; i < args.argc; ++i) {
-        if (args.argv[i][0] != '-') {
+        if (strcmp(args.argv[i], "-o") == 0) {
+            ++i; /* FUSE's own options, such as max_threads=N */
+        } else if (args.argv[i][0] != '-') {
             backing = open(args.argv[i], O_RDONLY | O_DIRECTORY);
             if (backing < 0) {
                 fprintf(stderr, "slow_share: cannot open %s: %s\n", args.argv[i], strerror(errno));

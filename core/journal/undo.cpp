@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "naming/case_folding.h"
 #include "platform/folder_stack.h"
@@ -59,8 +61,9 @@ UndoMatch Matching(const FileIdentity& found, const JournalEntry& entry, std::ui
 
 class Undoer {
 public:
-    Undoer(FileSystem& fs, const Journal& journal)
-        : fs_(fs), announcementsSawFreeNames_(journal.version >= 5) {}
+    // `ways`: what the journal's volume refuses, learned once for all its folders.
+    Undoer(FileSystem& fs, const Journal& journal, RenameWays& ways)
+        : fs_(fs), announcementsSawFreeNames_(journal.version >= 5), ways_(ways) {}
 
     // From now on the entries are in the folder open as `handle`, on `volume`.
     void In(int handle, std::uint64_t volume) {
@@ -228,8 +231,7 @@ private:
     bool announcementsSawFreeNames_;
     int handle_ = -1;
     std::uint64_t volume_ = 0;
-    // The undo stays on the journal's volume, whose ways are learned once for all its folders.
-    RenameWays ways_;
+    RenameWays& ways_;
 
 public:
     bool Settled() const { return ways_.settled.load(); }
@@ -291,14 +293,38 @@ struct FolderBlock {
     std::vector<const JournalEntry*> entries;
 };
 
-// The journal's entries last first, a folder's run of them at a time.
+bool OnOnePath(std::string_view a, std::string_view b) {
+    return a == b || IsBelowFolder(a, b) || IsBelowFolder(b, a);
+}
+
+// The journal's entries last first, a folder's entries at a time. Folders that ran at once
+// wrote their lines in turns: a folder's earlier lines join its block past the blocks of the
+// folders beside it, never past one above or below it (their renames wait for each other).
 std::vector<FolderBlock> BlocksOf(const Journal& journal) {
     std::vector<FolderBlock> blocks;
+    std::vector<std::string> paths;                    // each block's folder
+    std::unordered_map<std::size_t, std::size_t> last;  // a folder's latest block
+    std::size_t current = 0;
     for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
-        if (blocks.empty() || blocks.back().folder != entry->folder) {
-            blocks.push_back({entry->folder, {}});
+        if (blocks.empty() || blocks[current].folder != entry->folder) {
+            current = blocks.size();
+            const auto found = last.find(entry->folder);
+            if (found != last.end()) {
+                const std::string& path = paths[found->second];
+                const bool beside = std::none_of(
+                    paths.begin() + static_cast<std::ptrdiff_t>(found->second) + 1, paths.end(),
+                    [&](const std::string& between) { return OnOnePath(between, path); });
+                if (beside) {
+                    current = found->second;
+                }
+            }
+            if (current == blocks.size()) {
+                blocks.push_back({entry->folder, {}});
+                paths.push_back(journal.PathOf(entry->folder));
+            }
+            last[entry->folder] = current;
         }
-        blocks.back().entries.push_back(&*entry);
+        blocks[current].entries.push_back(&*entry);
     }
     return blocks;
 }
@@ -332,6 +358,7 @@ std::vector<std::vector<UndoResult>> UndoFoldersInFlight(FileSystem& fs, const J
                                                          const std::vector<FolderBlock>& blocks,
                                                          std::size_t inFlight) {
     std::vector<std::vector<UndoResult>> results(blocks.size());
+    RenameWays ways;
     FoldersInFlight running;
     CallsInFlight folders(inFlight);
     const std::size_t entriesInFlight = std::max<std::size_t>(1, inFlight / 4);
@@ -354,7 +381,7 @@ std::vector<std::vector<UndoResult>> UndoFoldersInFlight(FileSystem& fs, const J
                 results[b] = Unreached(blocks[b], error);
                 return;
             }
-            Undoer undoer(fs, journal);
+            Undoer undoer(fs, journal, ways);
             undoer.In(stack.handle(), VolumeOf(fs, stack.handle()));
             results[b] = Reported(UndoFolder(undoer, blocks[b].entries, entriesInFlight));
         });
@@ -396,7 +423,8 @@ UndoReport UndoJournal(FileSystem& fs, const Journal& journal, std::size_t calls
         }
         return report;
     }
-    Undoer undoer(fs, journal);
+    RenameWays ways;
+    Undoer undoer(fs, journal, ways);
     std::size_t current = 0;  // the folder open, at first the directory
     int folderError = 0;      // why `current` cannot be reached
     for (const FolderBlock& block : blocks) {

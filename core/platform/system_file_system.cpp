@@ -21,7 +21,7 @@ namespace {
 
 // Renames in flight at once on a share: enough to hide a round trip of a few milliseconds behind
 // the others, few enough for a small server.
-constexpr std::size_t kCallsInFlightOnAShare = 16;
+constexpr std::size_t kCallsInFlightOnAShare = 32;
 
 class PosixFileSystem final : public FileSystem {
 public:
