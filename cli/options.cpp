@@ -99,8 +99,9 @@ undo's, are asked for up to 32 at once: each one whose old and new names no othe
 folder bears (letter case, composition and trailing dots aside), in the order of the plan; the
 others one at a time, in their turn, so that every outcome is the one a run one at a time
 gives. The journal records each rename before it is asked for, and a stop ends the run after
-the renames in flight. Elsewhere renames go one at a time. --jobs N sets how many (1: one at a
-time); a dry run and a count are not affected.
+the renames in flight. Elsewhere renames go one at a time. With -r the folders of the tree are
+also read that many at once ahead of the walk, for a dry run and a count too. --jobs N sets how
+many (1: one at a time).
 
 Subfolders (-r): every folder below DIR, depth first, subfolders in the order of their bytes.
 Not entered: hidden folders (a name starting with '.'), symbolic links to folders, other file

@@ -50,7 +50,8 @@ int RunTreeRename(const Options& options, const RunChoices& choices, const std::
     tree.tagsOf = [](int handle) { return std::make_unique<TagLibTagSource>(handle); };
     if (bar != nullptr) {
         // The bar runs over the whole tree: one walk more, only where someone watches it.
-        tree.expectedEntries = CountTree(SystemFileSystem(), directory, masks).entries;
+        tree.expectedEntries =
+            CountTree(SystemFileSystem(), directory, masks, {}, {}, choices.callsInFlight).entries;
     }
     const TreeReport report = RenameTree(SystemFileSystem(), directory, masks, tree, observer);
     if (bar != nullptr) {
@@ -70,10 +71,12 @@ int RunTreeRename(const Options& options, const RunChoices& choices, const std::
 int RunTreeCount(const Options& options) {
     const std::vector<std::string_view> masks = MaskViews(options);
     const OutputStyle style{options.json, options.quiet, false, false};
-    const TreeCount count = CountTree(SystemFileSystem(), options.directory, masks, {},
-                                      [&](std::string_view path, FolderProblem problem, int error) {
-                                          PrintFolderProblem(stdout, path, problem, error, style);
-                                      });
+    const TreeCount count = CountTree(
+        SystemFileSystem(), options.directory, masks, {},
+        [&](std::string_view path, FolderProblem problem, int error) {
+            PrintFolderProblem(stdout, path, problem, error, style);
+        },
+        options.jobs);
     if (count.directoryError != 0) {
         return Fail(kExitUsage, "cannot read directory", options.directory,
                     std::strerror(count.directoryError));

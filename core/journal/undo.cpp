@@ -302,7 +302,7 @@ bool OnOnePath(std::string_view a, std::string_view b) {
 // folders beside it, never past one above or below it (their renames wait for each other).
 std::vector<FolderBlock> BlocksOf(const Journal& journal) {
     std::vector<FolderBlock> blocks;
-    std::vector<std::string> paths;                    // each block's folder
+    std::vector<std::string> paths;                     // each block's folder
     std::unordered_map<std::size_t, std::size_t> last;  // a folder's latest block
     std::size_t current = 0;
     for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {

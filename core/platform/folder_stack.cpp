@@ -61,6 +61,11 @@ int FolderStack::Enter(std::string_view name) {
         fs_.CloseDirectory(handle);
         return error;
     }
+    EnterOpened(name, handle, identity);
+    return 0;
+}
+
+void FolderStack::EnterOpened(std::string_view name, int handle, const FileIdentity& identity) {
     const std::size_t start = path_.empty() ? 0 : path_.size() + 1;
     if (!path_.empty()) {
         path_ += '/';
@@ -70,7 +75,6 @@ int FolderStack::Enter(std::string_view name) {
     if (levels_.size() - firstOpen_ > kOpenAtOnce) {
         Close(levels_[firstOpen_++]);
     }
-    return 0;
 }
 
 int FolderStack::Leave() {

@@ -24,6 +24,9 @@ public:
     // Makes the subfolder `name` of the folder at hand the folder at hand, never following a
     // symlink (ELOOP or ENOTDIR for one). 0 or errno; on failure nothing changes.
     int Enter(std::string_view name);
+    // The same with the subfolder already opened (as `handle`, whose identity is `identity`),
+    // which the stack now owns.
+    void EnterOpened(std::string_view name, int handle, const FileIdentity& identity);
     // Goes back to the parent of the folder at hand. A deep stack keeps only its newest folders
     // open; a parent closed meanwhile is opened again through "..", or else down from the chosen
     // folder, and must be the very folder it was. 0, or errno when it could not be reached again:

@@ -328,7 +328,7 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
                       RunObserver& observer) {
     observer.SetPosition(0);
     TreeRun run(masks, choices, observer);
-    const int error = WalkTree(fs, root, run);
+    const int error = WalkTree(fs, root, run, choices.run.callsInFlight);
     run.Finish();
     if (error != 0) {
         TreeReport report;
@@ -342,9 +342,10 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
 TreeCount CountTree(FileSystem& fs, const std::string& root,
                     std::span<const std::string_view> masks,
                     const std::function<bool()>& stopRequested,
-                    const std::function<void(std::string_view, FolderProblem, int)>& skipped) {
+                    const std::function<void(std::string_view, FolderProblem, int)>& skipped,
+                    std::size_t callsInFlight) {
     TreeCounter counter(masks, stopRequested, skipped);
-    if (const int error = WalkTree(fs, root, counter); error != 0) {
+    if (const int error = WalkTree(fs, root, counter, callsInFlight); error != 0) {
         TreeCount count;
         count.directoryError = error;
         return count;

@@ -86,11 +86,13 @@ struct TreeCount {
 
 // Counts what RenameTree would meet, with one read of each folder. `stopRequested`, when set,
 // is asked before each folder (a window counts on another thread and may go elsewhere); the
-// count then ends there. `skipped`, when set, hears each folder left out.
+// count then ends there. `skipped`, when set, hears each folder left out. On a share folders
+// are read several at once, `callsInFlight` as in RunChoices.
 TreeCount CountTree(FileSystem& fs, const std::string& root,
                     std::span<const std::string_view> masks,
                     const std::function<bool()>& stopRequested = {},
                     const std::function<void(std::string_view path, FolderProblem problem,
-                                             int error)>& skipped = {});
+                                             int error)>& skipped = {},
+                    std::size_t callsInFlight = 0);
 
 }  // namespace kestrava

@@ -1,7 +1,11 @@
 #include "run/tree_walk.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "naming/name_list.h"
 #include "platform/directory_search.h"
 #include "platform/folder_stack.h"
+#include "run/calls_in_flight.h"
 
 namespace kestrava {
 namespace {
@@ -31,25 +36,56 @@ private:
     std::unordered_set<Key, Hash> met_;
 };
 
+// A subfolder opened and read before the walk reaches it, where each call waits for a server.
+struct ReadAhead {
+    int openError = 0;  // ENOTDIR or ELOOP: not a folder to enter
+    int handle = -1;    // owned until the walk enters it
+    FileIdentity identity;
+    std::vector<std::pair<std::string, EntryKind>> entries;
+    int listError = 0;
+};
+
+// Reads a folder's entries, each with its kind; 0 or what cut the listing short.
+using ListingSource = std::function<int(const KindedEntryVisitor&)>;
+
 // One folder on the way down: its listing, held for its visit, and its subfolders still to walk.
 struct Level {
     NameList entries;     // as the listing yielded them, "." and ".." left out
     NameList subfolders;  // sorted by their bytes
     std::size_t next = 0;
     bool readable = true;
+    // Subfolders aheadFrom, aheadFrom + 1, ... read ahead.
+    std::vector<ReadAhead> ahead;
+    std::size_t aheadFrom = 0;
 };
 
 class Walk {
 public:
     Walk(FileSystem& fs, TreeVisitor& visitor) : fs_(fs), visitor_(visitor), stack_(fs) {}
+    ~Walk() {
+        for (Level& level : levels_) {
+            CloseReadAhead(level);
+        }
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
 
-    int Run(const std::string& root) {
+    // `readsInFlight`: how many subfolders are opened and read at once ahead of the walk; 0:
+    // as the file system finds worth it.
+    int Run(const std::string& root, std::size_t readsInFlight) {
         if (const int error = stack_.OpenRoot(root); error != 0) {
             return error;
         }
         met_.Add(stack_.identity());
+        if (readsInFlight == 0) {
+            readsInFlight = fs_.CallsWorthKeepingInFlight(stack_.handle());
+        }
+        if (readsInFlight > 1) {
+            reads_ = std::make_unique<CallsInFlight>(readsInFlight);
+            window_ = readsInFlight;
+        }
         Level first;
-        if (const int error = List(first); error != 0) {
+        if (const int error = List(first, ListingOf(stack_.handle())); error != 0) {
             return error;
         }
         levels_.push_back(std::move(first));
@@ -59,7 +95,8 @@ public:
                 // Copied: the levels may move as the walk goes down.
                 const std::string name(level.subfolders[level.next++]);
                 if (!visitor_.StopRequested()) {
-                    Descend(name);
+                    std::optional<ReadAhead> ahead = TakeReadAhead(level, level.next - 1);
+                    Descend(name, ahead ? &*ahead : nullptr);
                     continue;
                 }
                 break;
@@ -70,6 +107,7 @@ public:
                 }
                 visitor_.Visit(fs_, stack_.handle(), stack_.path(), level.entries);
             }
+            CloseReadAhead(levels_.back());
             levels_.pop_back();
             if (!levels_.empty()) {
                 Ascend();
@@ -82,10 +120,9 @@ private:
     // Lists the folder at hand, once: its entries for the visit, its subfolders, sorted, and
     // every name for the visitor. Some file systems (smbnetfs over FUSE) give nothing when a
     // folder is read a second time, so nothing reads it again.
-    int List(Level& level) {
+    int List(Level& level, const ListingSource& listing) {
         NameList passedBy;  // hidden entries and symlinks: each may be a folder left alone
-        const int error = fs_.ListEntriesWithKind(stack_.handle(), [&](std::string_view name,
-                                                                       EntryKind kind) {
+        const int error = listing([&](std::string_view name, EntryKind kind) {
             if (IsDotOrDotDot(name)) {
                 return;
             }
@@ -142,9 +179,79 @@ private:
         return path;
     }
 
-    void Descend(std::string_view name) {
+    ListingSource ListingOf(int handle) {
+        return [this, handle](const KindedEntryVisitor& visit) {
+            return fs_.ListEntriesWithKind(handle, visit);
+        };
+    }
+
+    // The subfolder `index` of `level` as read ahead, reading ahead the next ones from it first
+    // where it has not been; none where the walk reads one folder at a time.
+    std::optional<ReadAhead> TakeReadAhead(Level& level, std::size_t index) {
+        if (reads_ == nullptr || level.subfolders.size() < 2) {
+            return std::nullopt;
+        }
+        if (index < level.aheadFrom || index >= level.aheadFrom + level.ahead.size()) {
+            CloseReadAhead(level);
+            ReadAheadFrom(level, index);
+        }
+        ReadAhead& ahead = level.ahead[index - level.aheadFrom];
+        std::optional<ReadAhead> taken(std::move(ahead));
+        ahead.handle = -1;  // the walk's now
+        return taken;
+    }
+
+    // Opens and lists subfolders of the folder at hand from `first` on, several at once.
+    void ReadAheadFrom(Level& level, std::size_t first) {
+        const std::size_t count = std::min(window_, level.subfolders.size() - first);
+        level.ahead.assign(count, ReadAhead{});
+        level.aheadFrom = first;
+        const int parent = stack_.handle();
+        for (std::size_t i = 0; i < count; ++i) {
+            ReadAhead& ahead = level.ahead[i];
+            const char* name = level.subfolders.c_str(first + i);
+            reads_->Run([this, &ahead, parent, name] {
+                ahead.openError = fs_.OpenSubdirectory(parent, name, ahead.handle);
+                if (ahead.openError == 0) {
+                    ahead.openError = fs_.HandleIdentity(ahead.handle, ahead.identity);
+                }
+                if (ahead.openError != 0) {
+                    if (ahead.handle >= 0) {
+                        fs_.CloseDirectory(ahead.handle);
+                    }
+                    ahead.handle = -1;
+                    return;
+                }
+                ahead.listError = fs_.ListEntriesWithKind(
+                    ahead.handle, [&ahead](std::string_view entry, EntryKind kind) {
+                        ahead.entries.emplace_back(entry, kind);
+                    });
+            });
+        }
+        reads_->Wait();
+    }
+
+    // Closes the subfolders of `level` read ahead and not entered (the walk stopped).
+    void CloseReadAhead(Level& level) {
+        for (ReadAhead& ahead : level.ahead) {
+            if (ahead.handle >= 0) {
+                fs_.CloseDirectory(ahead.handle);
+                ahead.handle = -1;
+            }
+        }
+        level.ahead.clear();
+    }
+
+    void Descend(std::string_view name, ReadAhead* ahead) {
         const dev_t device = stack_.identity().device;
-        if (const int error = stack_.Enter(name); error != 0) {
+        int openError = 0;
+        if (ahead == nullptr) {
+            openError = stack_.Enter(name);
+        } else if ((openError = ahead->openError) == 0) {
+            stack_.EnterOpened(name, ahead->handle, ahead->identity);
+            ahead->handle = -1;
+        }
+        if (const int error = openError; error != 0) {
             if (error != ENOTDIR && error != ELOOP) {
                 visitor_.Skipped(ChildPath(name), FolderProblem::Unreadable, error);
             } else if (const std::optional<FolderProblem> problem =
@@ -162,7 +269,16 @@ private:
         }
         Level level;
         if (!problem) {
-            if (const int error = List(level); error != 0) {
+            ListingSource listing = ListingOf(stack_.handle());
+            if (ahead != nullptr) {
+                listing = [ahead](const KindedEntryVisitor& visit) {
+                    for (const auto& [entry, kind] : ahead->entries) {
+                        visit(entry, kind);
+                    }
+                    return ahead->listError;
+                };
+            }
+            if (const int error = List(level, listing); error != 0) {
                 // Half a listing would leave subfolders out unsaid.
                 visitor_.Skipped(stack_.path(), FolderProblem::Unreadable, error);
                 level.readable = false;
@@ -187,12 +303,15 @@ private:
     FolderStack stack_;
     MetFolders met_;
     std::vector<Level> levels_;
+    std::unique_ptr<CallsInFlight> reads_;  // where subfolders are read ahead
+    std::size_t window_ = 0;                // how many at a time
 };
 
 }  // namespace
 
-int WalkTree(FileSystem& fs, const std::string& root, TreeVisitor& visitor) {
-    return Walk(fs, visitor).Run(root);
+int WalkTree(FileSystem& fs, const std::string& root, TreeVisitor& visitor,
+             std::size_t readsInFlight) {
+    return Walk(fs, visitor).Run(root, readsInFlight);
 }
 
 }  // namespace kestrava

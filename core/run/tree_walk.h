@@ -8,9 +8,10 @@
 // of a folder inside itself shows it); each hidden folder and each symlink to a folder is told
 // to the visitor all the same. Each folder is read once, and the visit gets that listing: a
 // file system need not give a folder's entries twice. The walk holds the listing of one folder
-// per level on the way down, never a listing of the tree.
+// per level on the way down (and of the subfolders it reads ahead), never a listing of the tree.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,12 @@ public:
 
 // Walks the tree under `root`. 0, or the errno that kept `root` itself from being opened or
 // read (then nothing is visited).
-int WalkTree(FileSystem& fs, const std::string& root, TreeVisitor& visitor);
+//
+// Where each call waits for a server, a folder's subfolders are opened and read up to
+// `readsInFlight` at once before the walk enters them (0: as many as the file system finds
+// worth it, CallsWorthKeepingInFlight; 1: one at a time, as the walk reaches each). The visitor
+// hears of each in the walk's order all the same.
+int WalkTree(FileSystem& fs, const std::string& root, TreeVisitor& visitor,
+             std::size_t readsInFlight = 0);
 
 }  // namespace kestrava

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@
 #include "platform/file_types.h"
 #include "run/batch_rename.h"
 #include "run/tree_run.h"
+#include "run/tree_walk.h"
 #include "table_tags.h"
 #include "temp_directory.h"
 #include "without_privileges.h"
@@ -632,6 +634,77 @@ TEST(TreeWalk, NeverEntersASymlinkLoop) {
     EXPECT_EQ(count.folders, 2u);
     EXPECT_EQ(count.entries, 6u);
     EXPECT_EQ(count.foldersUnreadable + count.foldersSkipped, 0u);
+}
+
+// Everything a walk tells its visitor, in order; it stops after `visits` visits.
+class WalkRecorder : public TreeVisitor {
+public:
+    explicit WalkRecorder(std::size_t visits) : visits_(visits) {}
+    bool StopRequested() override { return visited_ >= visits_; }
+    void Met(std::string_view name) override { listing_.insert(std::string(name)); }
+    void Listed(int error) override {
+        std::string line("listed");
+        for (const std::string& name : listing_) {
+            line += ' ' + name;
+        }
+        lines.push_back(line + " -> " + std::to_string(error));
+        listing_.clear();
+    }
+    void Visit(FileSystem&, int, std::string_view path, const NameList& listing) override {
+        ++visited_;
+        lines.push_back("visit '" + std::string(path) + "' " + std::to_string(listing.size()));
+    }
+    void Skipped(std::string_view path, FolderProblem problem, int error) override {
+        lines.push_back(Skip(std::string(path), problem, error));
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::size_t visits_;
+    std::size_t visited_ = 0;
+    std::set<std::string> listing_;  // a folder's names, in any order
+};
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
+// Reading subfolders ahead, as on a share, tells the visitor what the walk one folder at a time
+// tells, in the same order: past windows of siblings, hidden folders, symlinks to folders and
+// loops, a file where a folder was, a listing cut short; and a walk stopped anywhere leaves no
+// folder open.
+TEST(TreeWalk, ReadingAheadTellsWhatReadingOneAtATimeTells) {
+    TempDirectory dir;
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = "album " + std::to_string(i);
+        dir.AddDirectory(folder);
+        dir.AddFile(folder + "/01 x.mp3");
+        if (i % 3 == 0) {
+            dir.AddDirectory(folder + "/cd " + std::to_string(i));
+            dir.AddFile(folder + "/cd " + std::to_string(i) + "/02 y.mp3");
+        }
+    }
+    dir.AddDirectory(".hidden");
+    dir.AddSymlink("link", "album 1");
+    dir.AddSymlink("album 2/up", "..");
+    dir.AddFile("plain");
+    BrokenListing fs(dir.PathOf("album 4"));
+
+    WalkRecorder oneAtATime(1000);
+    ASSERT_EQ(WalkTree(fs, dir.path(), oneAtATime, 1), 0);
+    ASSERT_GT(oneAtATime.lines.size(), 20u);
+    const std::size_t descriptors = OpenDescriptors();
+    for (const std::size_t visits : {1000, 0, 1, 4, 9}) {
+        SCOPED_TRACE(visits);
+        WalkRecorder oneByOne(visits);
+        WalkRecorder ahead(visits);
+        ASSERT_EQ(WalkTree(fs, dir.path(), oneByOne, 1), 0);
+        ASSERT_EQ(WalkTree(fs, dir.path(), ahead, 3), 0);
+        EXPECT_EQ(ahead.lines, oneByOne.lines);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
 }
 
 // Mounts that tell what they are; unmounted at the end.
