@@ -300,6 +300,15 @@ measure() {  # kind which what
     rm -rf "$tree"
 }
 
+# One figure, shown as it comes and kept in $work/figures/KEY.
+record() {  # key kind which what
+    local key="$1" ms
+    shift
+    ms=$(measure "$@")
+    echo "  $*: $ms ms" >&2
+    echo "$ms" >>"$work/figures/$key"
+}
+
 ratio() {  # figure serial
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'
 }
@@ -316,21 +325,30 @@ bench_kind() {  # kind
         stop_kind
         return 0
     fi
-    echo "$files files in $folders folders; median of $repeats runs; milliseconds, and against" \
-        "the serial rename loop."
+    local turns=""
+    [ "${#clis[@]}" -eq 1 ] || turns=" (old and new in turn)"
+    echo "$files files in $folders folders; median of $repeats runs$turns; milliseconds, and" \
+        "against the serial rename loop."
     echo
     local whats=(run)
     [ "$album" = 0 ] || whats+=(album)
     whats+=(undo)
+    # Old and new take turns at each figure, so that a busy spell of the machine weighs on both.
+    rm -rf "$work/figures"
+    mkdir "$work/figures"
+    for _ in $(seq "$repeats"); do
+        record serial "$kind" new serial
+        for what in "${whats[@]}"; do
+            for which in "${clis[@]}"; do
+                record "$which-$what" "$kind" "$which" "$what"
+            done
+        done
+    done
     declare -A figure=()
-    echo "  $kind serial" >&2
-    figure[serial]=$(for _ in $(seq "$repeats"); do measure "$kind" new serial; done | median)
+    figure[serial]=$(median <"$work/figures/serial")
     for which in "${clis[@]}"; do
         for what in "${whats[@]}"; do
-            echo "  $kind $which $what" >&2
-            figure[$which-$what]=$(for _ in $(seq "$repeats"); do
-                measure "$kind" "$which" "$what"
-            done | median)
+            figure[$which-$what]=$(median <"$work/figures/$which-$what")
         done
     done
     stop_kind
@@ -356,7 +374,10 @@ bench_kind() {  # kind
     done
     echo
     if [ -s "$work/notes" ]; then
-        sed 's/^/- /' "$work/notes"
+        # Each note once, with how many of the runs it was met in.
+        awk '!($0 in seen) { order[++n] = $0 } { seen[$0]++ }
+            END { for (i = 1; i <= n; ++i) printf "- %s (%d of the runs)\n", order[i], seen[order[i]] }' \
+            "$work/notes"
         echo
     fi
 }
