@@ -16,6 +16,7 @@
 # (default 1; 0 leaves the album mode out); DISK_DIR (default /var/tmp). Needs root, /dev/fuse,
 # openssh-server, sshfs, samba and smbnetfs; a share it cannot start is skipped with the reason.
 set -euo pipefail
+shopt -s inherit_errexit # a step that fails inside a figure stops the benchmark too
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -40,7 +41,9 @@ work="$(mktemp -d "$disk_dir/kestrava-real-share-bench-XXXXXX")"
 mounts=()
 servers=()
 cleanup() {
+    local status=$?
     set +e
+    [ "$status" -eq 0 ] || echo "the benchmark stopped (exit status $status); cleaning up" >&2
     for mount_point in "${mounts[@]}"; do
         unmount "$mount_point"
     done
@@ -263,8 +266,9 @@ check_undo() {  # label before-listing tree
     if cmp -s "$before" <(names_of "$tree"); then
         verdict="undo exact"
     else
-        verdict="UNDO DIFFERS: $(diff "$before" <(names_of "$tree") | grep -c '^[<>]') names"
-        verdict="$verdict differ from the tree before the run"
+        local differing
+        differing=$(diff "$before" <(names_of "$tree") | grep -c '^[<>]' || true)
+        verdict="UNDO DIFFERS: $differing names differ from the tree before the run"
     fi
     echo "  $label: $verdict" >&2
     echo "$label: $verdict" >>"$work/notes"
