@@ -8,13 +8,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QThreadPool>
 #include <filesystem>
 #include <memory>
+#include <semaphore>
 #include <set>
 #include <string>
 
@@ -229,11 +229,14 @@ private slots:
         directory.AddDirectory("Album 7/CD1");
         // The pool's one thread is kept busy, so the sort waits in its queue until the list has
         // moved on however fast this machine sorts. (A reserved thread would not hold it: the
-        // pool still starts one thread of its own beside those reserved.)
+        // pool still starts one thread of its own beside those reserved.) The pool starts that
+        // thread afresh and the gate is a standard semaphore, so that ThreadSanitizer, which
+        // cannot see the pool's own locks, sees the sort handed over through them.
         QThreadPool* pool = QThreadPool::globalInstance();
+        pool->waitForDone();
         const int threads = pool->maxThreadCount();
         pool->setMaxThreadCount(1);
-        QSemaphore gate;
+        std::binary_semaphore gate{0};
         pool->start([&gate] { gate.acquire(); });
         OpenWindow window(directory.path());
         DirectoryList* list = window.form.DirectoryListBox1;
