@@ -113,14 +113,14 @@ void JournalWriter::AppendLines(std::string& out, std::string_view lines) {
     }
 }
 
-int JournalWriter::Write(std::string_view folder, std::string_view lines, bool flush) {
+int JournalWriter::Write(std::string_view folder, std::string_view lines) {
     std::string checked;
     checked.reserve(done_.size() + lines.size() + 64);
     AppendLines(checked, done_);
     done_.clear();
     AppendFolderLine(checked, folder);
     AppendLines(checked, lines);
-    return WriteChecked(checked, flush);
+    return WriteChecked(checked);
 }
 
 void JournalWriter::AppendFolderLine(std::string& out, std::string_view folder) {
@@ -130,15 +130,44 @@ void JournalWriter::AppendFolderLine(std::string& out, std::string_view folder) 
     }
 }
 
-int JournalWriter::WriteChecked(std::string_view checked, bool flush) {
+int JournalWriter::WriteChecked(std::string_view checked) {
     if (appendError_ != 0) {
         return appendError_;
     }
     appendError_ = fs_->AppendToJournal(fd_, checked);
-    if (appendError_ == 0 && flush) {
-        appendError_ = fs_->FlushJournal(fd_);
+    if (appendError_ == 0) {
+        ++writes_;
     }
     return appendError_;
+}
+
+std::uint64_t JournalWriter::WrittenSoFar() const {
+    return writes_;
+}
+
+int JournalWriter::FlushUpTo(std::uint64_t written) {
+    const std::lock_guard flushing(flushMutex_);
+    std::uint64_t upTo = 0;
+    {
+        const std::lock_guard held(mutex_);
+        if (appendError_ != 0) {
+            return appendError_;
+        }
+        if (flushed_ >= written) {
+            return 0;  // a flush that began after that write has ended
+        }
+        upTo = writes_;
+    }
+    const int error = fs_->FlushJournal(fd_);
+    const std::lock_guard held(mutex_);
+    if (error != 0) {
+        if (appendError_ == 0) {
+            appendError_ = error;
+        }
+        return appendError_;
+    }
+    flushed_ = upTo;
+    return 0;
 }
 
 int JournalWriter::Append(FileSystem& fs, int handle, std::span<const PlannedRename> plan) {
@@ -174,10 +203,17 @@ int JournalWriter::Linked(std::string_view name) {
 }
 
 int JournalWriter::Finish() {
-    const std::lock_guard held(mutex_);
-    std::string line(kEnd);
-    line += '\n';
-    return Write(written_, line);
+    std::uint64_t written = 0;
+    {
+        const std::lock_guard held(mutex_);
+        std::string line(kEnd);
+        line += '\n';
+        if (const int error = Write(written_, line); error != 0) {
+            return error;
+        }
+        written = writes_;
+    }
+    return FlushUpTo(written);
 }
 
 JournalPart::JournalPart(JournalWriter& writer, std::string folder)
@@ -211,7 +247,7 @@ int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRenam
         }
     }
 
-    const std::unique_lock held = Hold();
+    std::unique_lock held = Hold();
     volume_ = volume;
     planned_.clear();
     if (writer_.appendError_ != 0) {
@@ -237,7 +273,12 @@ int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRenam
         line += ToHex(plan[i].to);
         AppendCheckedLine(lines, ++writer_.lines_, line);
     }
-    return writer_.WriteChecked(lines);
+    if (const int error = writer_.WriteChecked(lines); error != 0) {
+        return error;
+    }
+    const std::uint64_t written = writer_.WrittenSoFar();
+    held.unlock();
+    return writer_.FlushUpTo(written);
 }
 
 void JournalPart::Renaming(std::size_t planned) {
@@ -268,24 +309,36 @@ int JournalPart::Reserving(std::string_view name) {
     if (renaming_ == kNoLine) {
         return 0;
     }
-    const std::unique_lock held = Hold();
     std::string line = AboutRenameAtHand(kReserving);
     line += ToHex(name);
     line += '\n';
-    return writer_.Write(folder_, line);
+    return WriteDurably(line);
 }
 
 int JournalPart::Reserved(std::string_view name, const FileIdentity& placeholder) {
     if (renaming_ == kNoLine) {
         return 0;
     }
-    const std::unique_lock held = Hold();
     std::string line = AboutRenameAtHand(kPlaceholder);
     AppendIdentity(line, placeholder, volume_);
     line += placeholder.is_directory ? "d " : "f ";
     line += ToHex(name);
     line += '\n';
-    return writer_.Write(folder_, line);
+    return WriteDurably(line);
+}
+
+// The flush waits for the disk without holding the journal, so that folders in flight write
+// meanwhile and one flush takes all of their lines to disk.
+int JournalPart::WriteDurably(std::string_view line) {
+    std::uint64_t written = 0;
+    {
+        const std::unique_lock held = Hold();
+        if (const int error = writer_.Write(folder_, line); error != 0) {
+            return error;
+        }
+        written = writer_.WrittenSoFar();
+    }
+    return writer_.FlushUpTo(written);
 }
 
 int JournalPart::Linking(std::string_view) {
@@ -305,7 +358,7 @@ int JournalPart::WriteLinkStep(std::string_view tag) {
     const std::unique_lock held = Hold();
     std::string line = AboutRenameAtHand(tag);
     line.back() = '\n';
-    return writer_.Write(folder_, line, false);
+    return writer_.Write(folder_, line);
 }
 
 }  // namespace kestrava

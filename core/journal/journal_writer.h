@@ -49,6 +49,8 @@ private:
     std::string AboutRenameAtHand(std::string_view tag) const;
     // A "linking" or "linked" line about the rename at hand, written without a flush.
     int WriteLinkStep(std::string_view tag);
+    // Writes `line` (ending in '\n') about this folder and flushes it to disk.
+    int WriteDurably(std::string_view line);
 
     JournalWriter& writer_;
     std::string folder_;
@@ -110,23 +112,32 @@ private:
     friend class JournalPart;
 
     // Writes the "done" lines held back, then a "folder" line where the lines are about another
-    // folder than the last ones, then `lines` (each ending in '\n'), each with its checksum,
-    // and flushes them to disk where `flush` says so. The caller holds `mutex_`.
-    int Write(std::string_view folder, std::string_view lines, bool flush = true);
+    // folder than the last ones, then `lines` (each ending in '\n'), each with its checksum;
+    // FlushUpTo takes them to disk. The caller holds `mutex_`.
+    int Write(std::string_view folder, std::string_view lines);
     // Appends `lines` (each ending in '\n') to `out`, each with its checksum as the next line.
     void AppendLines(std::string& out, std::string_view lines);
     // The "folder" line to `folder` where the last lines are about another, into `out`.
     void AppendFolderLine(std::string& out, std::string_view folder);
-    // Writes lines that carry their checksums already, and flushes them where `flush` says so.
-    int WriteChecked(std::string_view checked, bool flush = true);
+    // Writes lines that carry their checksums already. The caller holds `mutex_`.
+    int WriteChecked(std::string_view checked);
+    // The number of writes made so far, to flush up to. The caller holds `mutex_`.
+    std::uint64_t WrittenSoFar() const;
+    // Flushes the journal to disk up to the write `written` (WrittenSoFar after it), unless a
+    // flush that began after that write has done it already: writers that wait for the disk at
+    // once share one flush. Called without `mutex_` held. Fails as Append does.
+    int FlushUpTo(std::uint64_t written);
 
     std::mutex mutex_;          // the file and the counts below, for parts writing at once
+    std::mutex flushMutex_;     // one flush at a time; taken before `mutex_`, never after
     FileSystem* fs_ = nullptr;  // where the journal is written
     int fd_ = -1;
     int appendError_ = 0;
     FileIdentity identity_;
     std::uint64_t lines_ = 0;        // lines written so far, the header included
     std::uint64_t renameLines_ = 0;  // rename lines written so far
+    std::uint64_t writes_ = 0;       // writes made so far
+    std::uint64_t flushed_ = 0;      // writes known to be on disk
     std::string done_;               // "done" lines not yet written
     std::string written_;            // the folder the journal's last lines are about
     // The part the calls above write for: the folder EnterFolder named.
