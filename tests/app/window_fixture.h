@@ -39,6 +39,34 @@ struct ShownBox {
     QString pressed;  // empty: closed without a press
 };
 
+// Sets $XDG_STATE_HOME to `path` (unless empty) for as long as it lives, then puts back what it
+// was: a later window of the same test program must not write into a directory since removed.
+class StateHome {
+public:
+    explicit StateHome(const std::string& path)
+        : set_(!path.empty()),
+          had_(qEnvironmentVariableIsSet("XDG_STATE_HOME")),
+          previous_(qgetenv("XDG_STATE_HOME")) {
+        if (set_) {
+            qputenv("XDG_STATE_HOME", QByteArray::fromStdString(path));
+        }
+    }
+    ~StateHome() {
+        if (set_ && had_) {
+            qputenv("XDG_STATE_HOME", previous_);
+        } else if (set_) {
+            qunsetenv("XDG_STATE_HOME");
+        }
+    }
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+
+private:
+    bool set_;
+    bool had_;
+    QByteArray previous_;
+};
+
 class OpenWindow {
 public:
     // The window starts in the process's current directory and keeps its journals under
@@ -46,7 +74,7 @@ public:
     // Given a `folder`, the window opens there, as `kestrava FOLDER` does.
     explicit OpenWindow(const std::string& directory, const std::string& stateHome = {},
                         const QByteArray& folder = {})
-        : entered(Enter(directory, stateHome)), form(nullptr, folder) {
+        : stateHome_(stateHome), entered(Enter(directory)), form(nullptr, folder) {
         form.SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
         form.SetDialogPresenter([this](QDialog& dialog) {
             if (onDialog) {
@@ -106,14 +134,12 @@ public:
     std::function<void(QDialog&)> onDialog;
     std::vector<ShownBox> boxes;
 
+    StateHome stateHome_;  // made before the window and undone after it
     bool entered;
     TForm1 form;
 
 private:
-    static bool Enter(const std::string& directory, const std::string& stateHome) {
-        if (!stateHome.empty()) {
-            qputenv("XDG_STATE_HOME", QByteArray::fromStdString(stateHome));
-        }
+    static bool Enter(const std::string& directory) {
         if (::chdir(directory.c_str()) != 0) {
             qFatal("cannot enter %s", directory.c_str());
         }
