@@ -141,10 +141,6 @@ int JournalWriter::WriteChecked(std::string_view checked) {
     return appendError_;
 }
 
-std::uint64_t JournalWriter::WrittenSoFar() const {
-    return writes_;
-}
-
 int JournalWriter::FlushUpTo(std::uint64_t written) {
     const std::lock_guard flushing(flushMutex_);
     std::uint64_t upTo = 0;
@@ -276,7 +272,7 @@ int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRenam
     if (const int error = writer_.WriteChecked(lines); error != 0) {
         return error;
     }
-    const std::uint64_t written = writer_.WrittenSoFar();
+    const std::uint64_t written = writer_.writes_;
     held.unlock();
     return writer_.FlushUpTo(written);
 }
@@ -336,7 +332,7 @@ int JournalPart::WriteDurably(std::string_view line) {
         if (const int error = writer_.Write(folder_, line); error != 0) {
             return error;
         }
-        written = writer_.WrittenSoFar();
+        written = writer_.writes_;
     }
     return writer_.FlushUpTo(written);
 }

@@ -121,9 +121,7 @@ private:
     void AppendFolderLine(std::string& out, std::string_view folder);
     // Writes lines that carry their checksums already. The caller holds `mutex_`.
     int WriteChecked(std::string_view checked);
-    // The number of writes made so far, to flush up to. The caller holds `mutex_`.
-    std::uint64_t WrittenSoFar() const;
-    // Flushes the journal to disk up to the write `written` (WrittenSoFar after it), unless a
+    // Flushes the journal to disk up to the write `written` (`writes_` after it), unless a
     // flush that began after that write has done it already: writers that wait for the disk at
     // once share one flush. Called without `mutex_` held. Fails as Append does.
     int FlushUpTo(std::uint64_t written);
