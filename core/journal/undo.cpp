@@ -361,7 +361,7 @@ std::vector<std::vector<UndoResult>> UndoFoldersInFlight(FileSystem& fs, const J
     RenameWays ways;
     FoldersInFlight running;
     CallsInFlight folders(inFlight);
-    const std::size_t entriesInFlight = std::max<std::size_t>(1, inFlight / 4);
+    const std::size_t entriesInFlight = std::min(inFlight, kEntriesInFlightPerFolder);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         // The folders on its path were renamed back by the blocks before it.
         std::string path = journal.PathOf(blocks[b].folder);

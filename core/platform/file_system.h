@@ -88,6 +88,11 @@ public:
         (void)handle, (void)name, (void)subdirectory;
         return ENOSYS;
     }
+    // A second handle to the open folder `handle`, to be closed on its own; the default opens
+    // "." again, which on a share waits for the server.
+    virtual int DuplicateHandle(int handle, int& copy) {
+        return OpenSubdirectory(handle, ".", copy);
+    }
     // The identity of the open folder itself; a file system without identities answers zeros.
     virtual int HandleIdentity(int handle, FileIdentity& identity) {
         (void)handle;

@@ -45,6 +45,15 @@ public:
         return 0;
     }
 
+    int DuplicateHandle(int handle, int& copy) override {
+        const int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            return errno;
+        }
+        copy = fd;
+        return 0;
+    }
+
     int HandleIdentity(int handle, FileIdentity& identity) override {
         struct stat info {};
         if (::fstat(handle, &info) != 0) {

@@ -5,7 +5,8 @@
 
 namespace kestrava {
 
-CallsInFlight::CallsInFlight(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
+CallsInFlight::CallsInFlight(std::size_t limit, std::size_t ahead)
+    : limit_(std::max<std::size_t>(limit, 1)), ahead_(ahead) {}
 
 CallsInFlight::~CallsInFlight() {
     {
@@ -13,7 +14,7 @@ CallsInFlight::~CallsInFlight() {
         WaitForAll(lock);
         closing_ = true;
     }
-    changed_.notify_all();
+    taskWaiting_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -21,14 +22,14 @@ CallsInFlight::~CallsInFlight() {
 
 void CallsInFlight::Run(std::function<void()> task) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return running_ + waiting_.size() < limit_; });
+    taskDone_.wait(lock, [&] { return running_ + waiting_.size() < limit_ + ahead_; });
     waiting_.push_back(std::move(task));
     // A thread is started only while every one there is has a task.
-    if (threads_.size() < running_ + waiting_.size()) {
+    if (threads_.size() < limit_ && threads_.size() < running_ + waiting_.size()) {
         threads_.emplace_back([this] { Work(); });
     }
     lock.unlock();
-    changed_.notify_all();
+    taskWaiting_.notify_one();
 }
 
 void CallsInFlight::Wait() {
@@ -40,13 +41,13 @@ void CallsInFlight::Wait() {
 }
 
 void CallsInFlight::WaitForAll(std::unique_lock<std::mutex>& lock) {
-    changed_.wait(lock, [&] { return running_ == 0 && waiting_.empty(); });
+    taskDone_.wait(lock, [&] { return running_ == 0 && waiting_.empty(); });
 }
 
 void CallsInFlight::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+        taskWaiting_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) {
             return;  // closing, and nothing left to do
         }
@@ -65,7 +66,9 @@ void CallsInFlight::Work() {
             failure_ = failure;
         }
         --running_;
-        changed_.notify_all();
+        // Only those handing over tasks or waiting for them wait on this: the other threads
+        // sleep until a task comes.
+        taskDone_.notify_all();
     }
 }
 

@@ -12,11 +12,18 @@
 
 namespace kestrava {
 
+// The renames of one folder in flight at once where folders go several at once. A folder's
+// renames wait on its directory's lock, and on a FUSE share without parallel directory calls
+// (sshfs, smbnetfs) so do its lookups: two in flight keep the folder busy, more only cost
+// threads and switches.
+inline constexpr std::size_t kEntriesInFlightPerFolder = 2;
+
 // Runs tasks on up to `limit` threads at once, each task started in the order it was handed
-// over. Handing over a task waits while `limit` tasks are running.
+// over. Handing over a task waits while `limit` tasks are running and `ahead` more wait for a
+// thread.
 class CallsInFlight {
 public:
-    explicit CallsInFlight(std::size_t limit);
+    explicit CallsInFlight(std::size_t limit, std::size_t ahead = 0);
     // Waits for every task handed over.
     ~CallsInFlight();
     CallsInFlight(const CallsInFlight&) = delete;
@@ -32,10 +39,12 @@ private:
     void WaitForAll(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::function<void()>> waiting_;  // at most one: Run waits for a free thread
+    std::condition_variable taskWaiting_;         // for the threads
+    std::condition_variable taskDone_;            // for Run and Wait
+    std::vector<std::function<void()>> waiting_;  // at most `ahead_` + 1
     std::size_t running_ = 0;
     std::size_t limit_;
+    std::size_t ahead_;
     bool closing_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;

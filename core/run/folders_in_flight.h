@@ -4,10 +4,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrava {
 
@@ -19,15 +22,22 @@ public:
     // Waits until no folder in flight is `path` or lies below it (with `alsoAbove`, or above
     // it), then marks `path` in flight.
     void Enter(const std::string& path, bool alsoAbove);
-    // One run over `path` is done.
-    void Leave(const std::string& path);
-    // Waits until no folder is in flight.
+    // Without waiting: marks `path` in flight and returns true where no folder in flight is
+    // `path` or lies below it. Else keeps `run` and returns false; the Leave of the last such
+    // folder marks `path` in flight and hands `run` back, to be run by its caller.
+    bool EnterOrQueue(const std::string& path, std::function<void()> run);
+    // One run over `path` is done. Returns the queued runs this frees, each now in flight.
+    std::vector<std::function<void()>> Leave(const std::string& path);
+    // Waits until no folder is in flight or queued.
     void WaitForAll();
 
 private:
+    bool Free(const std::string& path, bool alsoAbove) const;
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::multiset<std::string> running_;
+    std::vector<std::pair<std::string, std::function<void()>>> queued_;  // in the order queued
 };
 
 }  // namespace kestrava

@@ -1,9 +1,12 @@
 #include "run/tree_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/directory_search.h"
 #include "platform/memory_file_system.h"
@@ -160,9 +163,10 @@ public:
         observer_.FolderSkipped(path, problem, error);
     }
 
-    // Waits for the folders still in flight.
+    // Waits for the folders still in flight, and those that wait for them.
     void Finish() {
         if (folders_ != nullptr) {
+            inFlight_.WaitForAll();
             folders_->Wait();
         }
     }
@@ -178,43 +182,57 @@ private:
         if (inFlight <= 1 || choices_.preview || observer_.FolderRecorder(path) == nullptr) {
             return;
         }
-        folders_ = std::make_unique<CallsInFlight>(inFlight);
-        // Each folder's renames wait on its directory's lock anyway: a few in flight for its
-        // lookups.
-        entriesInFlight_ = std::max<std::size_t>(1, inFlight / 4);
+        // The walk reads on while as many folders again wait for their turn, so that those of
+        // the next branch are ready once folders in flight are done.
+        folders_ = std::make_unique<CallsInFlight>(inFlight, inFlight);
+        entriesInFlight_ = std::min<std::size_t>(inFlight, kEntriesInFlightPerFolder);
     }
 
-    // Hands the folder's run over to the folders in flight, once every folder below it is done
-    // (its run renames them). False where it needs to run here: its handle cannot be had twice.
+    // Hands the folder's run over to the folders in flight, to start once every folder below it
+    // is done (its run renames them); the walk goes on meanwhile. False where it needs to run
+    // here: its handle cannot be had twice.
     bool HandOver(FileSystem& fs, int handle, std::string_view path, const NameList& listing) {
         auto task = std::make_shared<FolderTask>();
-        task->path.assign(path);
-        inFlight_.Enter(task->path, false);
-        if (fs.OpenSubdirectory(handle, ".", task->handle) != 0) {
-            inFlight_.Leave(task->path);
+        if (fs.DuplicateHandle(handle, task->handle) != 0) {
             return false;
         }
+        task->path.assign(path);
         task->listing = listing;
         task->record = observer_.FolderRecorder(path);
         // Made here, one at a time; a tag source reads for several threads at once.
         if (choices_.tagsOf && ReadsTags(choices_.run.naming)) {
             task->tags = choices_.tagsOf(task->handle);
         }
-        folders_->Run([this, &fs, task] { RunTask(fs, *task); });
+        std::function<void()> run = [this, &fs, task] { RunTask(fs, *task); };
+        if (inFlight_.EnterOrQueue(task->path, run)) {
+            folders_->Run(std::move(run));
+        }
         return true;
     }
 
+    // Runs the folder's run, then, on the same thread, the runs of the folders above that
+    // waited only for it, however its run ended.
     void RunTask(FileSystem& fs, FolderTask& task) {
-        // Told done however the run ends, so that no folder above waits for it forever.
-        struct Done {
-            TreeRun& run;
-            FileSystem& fs;
-            FolderTask& task;
-            ~Done() {
-                fs.CloseDirectory(task.handle);
-                run.inFlight_.Leave(task.path);
+        std::exception_ptr failure;
+        try {
+            RunFolder(fs, task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        fs.CloseDirectory(task.handle);
+        for (const std::function<void()>& next : inFlight_.Leave(task.path)) {
+            try {
+                next();
+            } catch (...) {
+                failure = failure ? failure : std::current_exception();
             }
-        } done{*this, fs, task};
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    void RunFolder(FileSystem& fs, FolderTask& task) {
         FolderTaskObserver observer(*task.record, observer_, mutex_);
         RunChoices run = ChoicesFor(task.path);
         run.callsInFlight = entriesInFlight_;

@@ -40,6 +40,9 @@ public:
     int OpenSubdirectory(int handle, const char* name, int& subdirectory) override {
         return real_.OpenSubdirectory(handle, name, subdirectory);
     }
+    int DuplicateHandle(int handle, int& copy) override {
+        return real_.DuplicateHandle(handle, copy);
+    }
     int HandleIdentity(int handle, FileIdentity& identity) override {
         return real_.HandleIdentity(handle, identity);
     }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "forwarding_file_system.h"
 #include "journal/journal.h"
 #include "journal/journaling_observer.h"
 #include "journal/undo.h"
@@ -229,6 +233,61 @@ TEST(RenamesInFlight, FoldersOfATreeAtOnceGiveTheOutcomesOfOneAtATimeAndUndoPuts
         EXPECT_EQ(TreeContents(inFlight.path()), before);
         std::remove(journalPath.c_str());
     }
+}
+
+// Holds the rename of "01 Held.mp3" until "01 Freed.mp3", in another branch of the tree, is
+// renamed; gives up after a long while, so that a walk that waits for the held folder's run
+// before it reads on fails the test instead of hanging it.
+class HeldUntilFreed final : public testing::ForwardingFileSystem {
+public:
+    int RenameNoReplace(int handle, const char* from, const char* to) override {
+        if (std::string_view(from) == "01 Held.mp3") {
+            std::unique_lock held(mutex_);
+            freedInTime_ =
+                changed_.wait_for(held, std::chrono::seconds(30), [&] { return freed_; });
+        } else if (std::string_view(from) == "01 Freed.mp3") {
+            {
+                const std::lock_guard held(mutex_);
+                freed_ = true;
+            }
+            changed_.notify_all();
+        }
+        return ForwardingFileSystem::RenameNoReplace(handle, from, to);
+    }
+    bool freedInTime() const { return freedInTime_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool freed_ = false;
+    bool freedInTime_ = false;
+};
+
+TEST(RenamesInFlight, AFolderWaitingForTheFoldersBelowItDoesNotHoldUpTheWalk) {
+    TempDirectory tree;
+    tree.AddDirectory("A");
+    tree.AddDirectory("A/a1");
+    tree.AddFile("A/a1/01 Held.mp3");
+    tree.AddFile("A/02 Above.mp3");
+    tree.AddDirectory("B");
+    tree.AddDirectory("B/b1");
+    tree.AddFile("B/b1/01 Freed.mp3");
+    const std::string journalPath = tree.path() + ".journal";
+    HeldUntilFreed fs;
+    {
+        JournalWriter writer;
+        ASSERT_EQ(writer.Create(fs, journalPath, tree.path()), 0);
+        FolderLines lines;
+        JournalingObserver observer(lines, &writer, journalPath);
+        TreeRunChoices choices;
+        choices.run.callsInFlight = 8;
+        const TreeReport report = RenameTree(fs, tree.path(), kMasks, choices, observer);
+        EXPECT_EQ(report.totals[static_cast<std::size_t>(Outcome::Renamed)], 3U);
+    }
+    EXPECT_TRUE(fs.freedInTime());
+    EXPECT_TRUE(std::filesystem::exists(tree.path() + "/A/a1/Held.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(tree.path() + "/A/Above.mp3"));
+    std::remove(journalPath.c_str());
 }
 
 }  // namespace
