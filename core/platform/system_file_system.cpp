@@ -163,8 +163,10 @@ public:
             default:
                 return 1;
         }
-        // FUSE drivers of disks here answer at once, and most run one call at a time; every
-        // other FUSE file system (sshfs, smbnetfs, the desktop's share mounts) is a share.
+        // FUSE drivers of disks here answer at once, and most run one call at a time; smbnetfs
+        // answers one call at a time however many wait (measured: calls in flight there only
+        // made undo slower); every other FUSE file system (sshfs, the desktop's share mounts)
+        // is a share.
         struct stat folder {};
         if (::fstat(handle, &folder) != 0) {
             return 1;
@@ -173,7 +175,7 @@ public:
         const bool localDisk = type == "fuseblk" || type == "fuse.fusefat" ||
                                type == "fuse.exfat" || type == "fuse.ntfs-3g" ||
                                type == "fuse.bindfs";
-        return localDisk ? 1 : kCallsInFlightOnAShare;
+        return localDisk || type == "fuse.smbnetfs" ? 1 : kCallsInFlightOnAShare;
     }
 
     int StatFollowing(int handle, const char* name, FileIdentity& identity) override {
