@@ -93,14 +93,16 @@ was mounted again under other numbers or where the volume has no identity (FUSE)
 and modification time to the nanosecond. On another volume it renames nothing back. Where it
 cannot tell, it says so and leaves the entry. Running it twice changes nothing the second time.
 
-Renames in flight (--jobs N): on a share (NFS, SMB, and FUSE file systems such as sshfs and
-smbnetfs, not those of local disks) every call waits for the server, so a folder's renames, and
-undo's, are asked for up to 32 at once: each one whose old and new names no other rename of the
-folder bears (letter case, composition and trailing dots aside), in the order of the plan; the
-others one at a time, in their turn, so that every outcome is the one a run one at a time
-gives. The journal records each rename before it is asked for, and a stop ends the run after
-the renames in flight. Elsewhere renames go one at a time. With -r the folders of the tree are
-also read that many at once ahead of the walk, for a dry run and a count too. --jobs N sets how
+Renames in flight (--jobs N): on a share (NFS, SMB, and FUSE file systems such as sshfs; not
+smbnetfs, which answers one call at a time, nor the FUSE drivers of local disks) every call
+waits for the server, so a folder's renames, and undo's, are asked for up to 32 at once: each
+one whose old and new names no other rename of the folder bears (letter case, composition and
+trailing dots aside), in the order of the plan; the others one at a time, in their turn, so
+that every outcome is the one a run one at a time gives. The journal records each rename before
+it is asked for, and a stop ends the run after the renames in flight. Elsewhere renames go one
+at a time. With -r the folders of the tree are also read that many at once ahead of the walk,
+for a dry run and a count too, and run that many at once, each after the folders below it, two
+renames of each at a time (its directory takes them one at a time anyway). --jobs N sets how
 many (1: one at a time).
 
 Subfolders (-r): every folder below DIR, depth first, subfolders in the order of their bytes.
