@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
 
+// How much of a plan is held before it is written.
+constexpr std::size_t kPlanBytesPerWrite = std::size_t{1} << 20;
+
 // Appends the number in decimal (base 10) or lowercase hexadecimal (base 16), then a space.
 template <typename Number>
 void AppendNumber(std::string& line, Number value, int base = 10) {
@@ -249,9 +252,10 @@ int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRenam
     if (writer_.appendError_ != 0) {
         return writer_.appendError_;
     }
-    // Each line checked as it is made: a batch of a large folder is held once, not twice.
+    // Each line checked as it is made, and a large folder's plan written in pieces of whole
+    // lines: held whole, the plan of 100,000 entries took 17 MB.
     std::string lines;
-    lines.reserve(writer_.done_.size() + plan.size() * 170);
+    lines.reserve(writer_.done_.size() + std::min(plan.size() * 170, kPlanBytesPerWrite + 1024));
     writer_.AppendLines(lines, writer_.done_);
     writer_.done_.clear();
     writer_.AppendFolderLine(lines, folder_);
@@ -268,6 +272,12 @@ int JournalPart::Append(FileSystem& fs, int handle, std::span<const PlannedRenam
         line += ' ';
         line += ToHex(plan[i].to);
         AppendCheckedLine(lines, ++writer_.lines_, line);
+        if (lines.size() >= kPlanBytesPerWrite) {
+            if (const int error = writer_.WriteChecked(lines); error != 0) {
+                return error;
+            }
+            lines.clear();
+        }
     }
     if (const int error = writer_.WriteChecked(lines); error != 0) {
         return error;
