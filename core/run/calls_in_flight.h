@@ -41,7 +41,7 @@ private:
     std::mutex mutex_;
     std::condition_variable taskWaiting_;         // for the threads
     std::condition_variable taskDone_;            // for Run and Wait
-    std::vector<std::function<void()>> waiting_;  // at most `ahead_` + 1
+    std::vector<std::function<void()>> waiting_;  // at most `limit_` + `ahead_`
     std::size_t running_ = 0;
     std::size_t limit_;
     std::size_t ahead_;

@@ -55,6 +55,7 @@ struct FailureCase {
     JournalCall failing;
     int failAt;
     int error;
+    std::size_t files = 3;  // "01 Track 1.mp3", "02 Track 2.mp3", ...
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -70,6 +71,8 @@ const FailureCase kFailureCases[] = {
     {"ThePlanNotFlushed", {}, JournalCall::Flush, 2, EIO},
     {"NoSpaceToAnnounceAPlaceholder", kPlaceholdersOnly, JournalCall::Append, 3, ENOSPC},
     {"APlaceholderNotFlushed", kPlaceholdersOnly, JournalCall::Flush, 4, EIO},
+    // A plan of this size goes out in more than one write: the second fails, the first stays.
+    {"NoSpaceForThePlansSecondPiece", {}, JournalCall::Append, 3, ENOSPC, 12000},
 };
 
 class JournalWriteFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -77,8 +80,9 @@ class JournalWriteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(JournalWriteFailureTest, NothingUnrecordedIsRenamedAndTheRunSaysWhy) {
     const FailureCase& c = GetParam();
     FailingJournalFileSystem fs(c.faults, c.failing, c.failAt, c.error);
-    for (const char* name : {"01 A.mp3", "02 B.mp3", "03 C.mp3"}) {
-        fs.AddFile(name);
+    for (std::size_t i = 1; i <= c.files; ++i) {
+        const std::string number = std::to_string(i);
+        fs.AddFile((i < 10 ? "0" : "") + number + " Track " + number + ".mp3");
     }
     const auto before = fs.entries();
     TempDirectory home;
@@ -93,7 +97,7 @@ TEST_P(JournalWriteFailureTest, NothingUnrecordedIsRenamedAndTheRunSaysWhy) {
 
     EXPECT_EQ(observer.journalError(), c.error);
     EXPECT_EQ(report.renamed(), 0U);
-    EXPECT_EQ(report.notRenamed(), 3U);
+    EXPECT_EQ(report.notRenamed(), c.files);
     for (std::size_t i = 0; i < report.size(); ++i) {
         EXPECT_EQ(report[i].reason, Reason::SystemError) << report[i].name;
         EXPECT_EQ(report[i].error, c.error) << report[i].name;
