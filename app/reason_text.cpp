@@ -99,6 +99,8 @@ QString DescribeReason(const kestrava::EntryReport& entry) {
         case Reason::SystemError:
             return ReasonText::tr("система отказала в переименовании (%1: %2)")
                 .arg(ErrnoName(entry.error), SystemErrorText(entry.error));
+        case Reason::GoneMeanwhile:
+            return ReasonText::tr("другая программа тем временем переместила или удалила его");
         case Reason::OwnJournal:
             return ReasonText::tr("это журнал самого переименования");
         case Reason::FolderRenamesMayBeRefused:

@@ -34,6 +34,8 @@ const char* ReasonCode(Reason reason) {
             return "unusable_name";
         case Reason::SystemError:
             return "system_error";
+        case Reason::GoneMeanwhile:
+            return "gone_meanwhile";
         case Reason::OwnJournal:
             return "own_journal";
         case Reason::FolderRenamesMayBeRefused:

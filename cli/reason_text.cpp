@@ -26,6 +26,8 @@ std::string DescribeReason(const EntryReport& entry) {
             return "the new name would be empty, \".\" or \"..\"";
         case Reason::SystemError:
             return std::strerror(entry.error);
+        case Reason::GoneMeanwhile:
+            return "another program moved or removed it meanwhile";
         case Reason::OwnJournal:
             return "it is this run's journal";
         case Reason::FolderRenamesMayBeRefused:

@@ -166,6 +166,11 @@ public:
         return error != 0 ? error : inner_.Unlink(handle, name);
     }
 
+    // Left to succeed, as the look-ups that follow a failed unlink are.
+    int LinkCount(int handle, const char* name, std::uint64_t& links) override {
+        return inner_.LinkCount(handle, name, links);
+    }
+
     int RenameReplacing(int handle, const char* from, const char* to) override {
         FileIdentity target;
         Require(inner_.Stat(handle, to, target) != 0 || placeholders.count(target.inode) != 0,
@@ -426,6 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         Require(IsUnusable(newName), "wrongly refused as unusable", name);
                         break;
                     case kestrava::Reason::SystemError:
+                    case kestrava::Reason::GoneMeanwhile:
                         Require(entry.error != 0 && fs.injected,
                                 "a system error was reported that never happened", name);
                         break;

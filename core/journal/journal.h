@@ -93,9 +93,12 @@ struct JournalEntry {
     bool linking = false;
     bool linked = false;
     // A placeholder only announced, by the journal's last line: the run was cut short before it
-    // could record whether the name was reserved. An announcement followed by any other line was
-    // given up (the name was taken) and is not read at all.
+    // could record whether the name was reserved.
     bool announcedLast = false;
+    // A placeholder announced, then given up by a later line: the run was told the name could not
+    // be reserved, which a share that dropped answers also where the empty entry was made and its
+    // reply lost. Read from journals whose reservations name their rename.
+    bool givenUp = false;
 };
 
 struct Journal {

@@ -77,6 +77,40 @@ void JournalEntryGatherer::Finish() {
         journal_.entries[placeholder].oldName = journal_.entries[rename].oldName;
         journal_.entries[placeholder].made = journal_.entries[rename].made;
     }
+    ForgetGivenUpReservationsOfTakenNames();
+}
+
+// A name that a rename of the run took after all (a later mask's) bears that rename's entry,
+// never an empty one of a reservation given up.
+void JournalEntryGatherer::ForgetGivenUpReservationsOfTakenNames() {
+    if (givenUp_.empty()) {
+        return;
+    }
+    std::unordered_set<std::string> taken;
+    for (const JournalEntry& entry : journal_.entries) {
+        if (entry.record == JournalRecord::Rename &&
+            (entry.made == RenameMade::Made || entry.linked)) {
+            taken.insert(Where(entry));
+        }
+    }
+    std::vector<bool> forgotten(journal_.entries.size(), false);
+    bool any = false;
+    for (const std::size_t at : givenUp_) {
+        if (taken.count(Where(journal_.entries[at])) != 0) {
+            forgotten[at] = any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    std::vector<JournalEntry> kept;
+    kept.reserve(journal_.entries.size());
+    for (std::size_t i = 0; i < journal_.entries.size(); ++i) {
+        if (!forgotten[i]) {
+            kept.push_back(std::move(journal_.entries[i]));
+        }
+    }
+    journal_.entries = std::move(kept);
 }
 
 // A "done", "linking" or "linked" line about the n-th rename line.
@@ -193,12 +227,18 @@ void JournalEntryGatherer::GiveUpAnnouncements(const RecordLine& line) {
 }
 
 void JournalEntryGatherer::GiveUpAnnouncement(std::size_t at) {
-    const Reservation& announced = announced_[at];
+    Reservation& announced = announced_[at];
     if (!announced.rename) {
         const auto untied = untied_.find(Where(announced.entry));
         if (untied != untied_.end() && !untied->second.empty()) {
             untied->second.erase(untied->second.begin());
         }
+    } else if (!TakenByAnEarlierRename(announced)) {
+        // Kept where it stands among the entries, so that undo reaches its folder in its turn.
+        announced.entry.givenUp = true;
+        givenUp_.push_back(journal_.entries.size());
+        reservedFor_.emplace_back(journal_.entries.size(), *announced.rename);
+        journal_.entries.push_back(std::move(announced.entry));
     }
     announced_.erase(announced_.begin() + static_cast<std::ptrdiff_t>(at));
 }

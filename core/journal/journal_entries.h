@@ -52,6 +52,7 @@ private:
     std::optional<std::size_t> FolderOf(const RecordLine& line) const;
     void ForgetLinksToTakenNames();
     bool TakenByAnEarlierRename(const Reservation& reservation) const;
+    void ForgetGivenUpReservationsOfTakenNames();
 
     Journal& journal_;
     bool tiesByOrder_;
@@ -67,6 +68,7 @@ private:
     // Reservations not yet followed by their placeholders, in the order announced: at most one,
     // or with folders at once one a folder.
     std::vector<Reservation> announced_;
+    std::vector<std::size_t> givenUp_;  // the entries of reservations given up
 };
 
 }  // namespace kestrava

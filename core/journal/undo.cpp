@@ -74,7 +74,10 @@ public:
     // Returns false when there was nothing to report: the run did not make this rename.
     bool Rename(const JournalEntry& entry, UndoResult& result) {
         if (entry.made == RenameMade::NotMade) {
-            return false;
+            // A link asked for may have been made though its answer was lost (a share that
+            // dropped): the file may bear both names, or the new one alone where the answer to
+            // removing the old name was lost too.
+            return entry.linking && NotMadeLinkLeftItsMark(entry, result);
         }
         result = RenameMadeBack(entry);
         return true;
@@ -100,11 +103,12 @@ public:
         if (fs_.Stat(handle_, entry.oldName.c_str(), atOld) != 0) {
             return false;
         }
-        // Only announced: the run was cut short before it recorded the placeholder. From version
-        // 5 on, a name is announced only once seen free, so the empty entry there is the run's;
-        // before, the name may have been taken by another program's.
+        // Only announced: the run was cut short before it recorded the placeholder, or was told
+        // it could not be made (whose answer may have been lost). From version 5 on, a name is
+        // announced only once seen free, so the empty entry there is the run's; before, the
+        // name may have been taken by another program's.
         UndoMatch match = UndoMatch::None;
-        if (entry.announcedLast) {
+        if (entry.announcedLast || entry.givenUp) {
             if (!announcementsSawFreeNames_) {
                 result =
                     Result(entry, UndoOutcome::PlaceholderNotRemoved, UndoReason::CannotTell, 0);
@@ -189,6 +193,37 @@ private:
                           UndoMatch::OldNameOnly);
         }
         return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
+    }
+
+    // A rename the run did not make, whose link was asked for. Once the journal says the link
+    // was made, the new name is undone as for a rename made. Else, where both names are still
+    // there and the new one is the file's second name, it goes; where that cannot be told, the
+    // entry is named. Nothing to report where the new name is free or bears another file.
+    bool NotMadeLinkLeftItsMark(const JournalEntry& entry, UndoResult& result) {
+        FileIdentity atNew;
+        if (OnAnotherVolume(entry, volume_) ||
+            fs_.Stat(handle_, entry.newName.c_str(), atNew) != 0) {
+            return false;
+        }
+        if (entry.linked) {
+            result = RenameMadeBack(entry);
+            return true;
+        }
+        FileIdentity atOld;
+        if (fs_.Stat(handle_, entry.oldName.c_str(), atOld) != 0 ||
+            !CanBeTwoLinks(entry, atNew, atOld)) {
+            return false;
+        }
+        if (BothNamesOfOneFile(entry, atNew, atOld)) {
+            result = RemoveSecondName(entry);
+            return true;
+        }
+        if (Matching(atNew, entry, volume_) == UndoMatch::None ||
+            InodesCanBeTrusted(atNew, entry, volume_)) {
+            return false;
+        }
+        result = Result(entry, UndoOutcome::NotRestored, UndoReason::PerhapsBothNames, 0);
+        return true;
     }
 
     // Two names of one file: a link made and the old name not yet removed. Names that differ only

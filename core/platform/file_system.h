@@ -67,6 +67,14 @@ public:
     // such; ENOENT when absent.
     virtual int Stat(int handle, const char* name, FileIdentity& identity) = 0;
 
+    // How many names the file `name` bears (its hard links), where the file system counts them;
+    // 0 where it does not (sshfs says 1 of every file). This default does not count.
+    virtual int LinkCount(int handle, const char* name, std::uint64_t& links) {
+        FileIdentity identity;
+        links = 0;
+        return Stat(handle, name, identity);
+    }
+
     // Listing subdirectories: a directory list trusts the kinds a listing gives and stats only
     // the symlinks and the entries of unknown kind.
     //

@@ -1,5 +1,6 @@
 #include "platform/memory_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -183,6 +184,17 @@ int MemoryFileSystem::Link(int, const char* from, const char* to) {
         return EEXIST;
     }
     Insert(to, source->second);
+    return 0;
+}
+
+int MemoryFileSystem::LinkCount(int, const char* name, std::uint64_t& links) {
+    const auto entry = Lookup(name);
+    if (entry == entries_.end()) {
+        return ENOENT;
+    }
+    links = static_cast<std::uint64_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [&](const Entries::value_type& other) { return other.second == entry->second; }));
     return 0;
 }
 

@@ -48,6 +48,7 @@ public:
     int ListEntries(int handle, const EntryVisitor& visit) override;
     int RenameNoReplace(int handle, const char* from, const char* to) override;
     int Link(int handle, const char* from, const char* to) override;
+    int LinkCount(int handle, const char* name, std::uint64_t& links) override;
     int Unlink(int handle, const char* name) override;
     int RenameReplacing(int handle, const char* from, const char* to) override;
     int Stat(int handle, const char* name, FileIdentity& identity) override;

@@ -28,11 +28,31 @@ int UnlinkSecondName(FileSystem& fs, int handle, const char* from, const char* t
     return oldError;
 }
 
+// The old name went between the link and its unlink: another program renamed or removed the
+// file meanwhile. The new name is all this rename added, and goes again: the file keeps the name
+// the other program left it, and a file the other program removed is gone as it would be without
+// this run. Only where the file system counts names and `to` is the file's last (the old name
+// went by an unlink of ours whose answer was lost, or by another program's) is the file kept
+// under `to`: a rename after all. ENOENT: the entry is reported gone meanwhile.
+int OldNameGoneAfterLink(FileSystem& fs, int handle, const char* to) {
+    std::uint64_t links = 0;
+    if (const int error = fs.LinkCount(handle, to, links); error != 0) {
+        return error;
+    }
+    if (links == 1) {
+        return 0;
+    }
+    const int error = fs.Unlink(handle, to);
+    return error == 0 || error == ENOENT ? ENOENT : error;
+}
+
 int RenameByLink(FileSystem& fs, int handle, const char* from, const char* to) {
     const int unlinkError = fs.Unlink(handle, from);
-    if (unlinkError == 0 || unlinkError == ENOENT) {
-        // ENOENT: another program removed the old name meanwhile; the file lives on under `to`.
+    if (unlinkError == 0) {
         return 0;
+    }
+    if (unlinkError == ENOENT) {
+        return OldNameGoneAfterLink(fs, handle, to);
     }
     // The old name may be gone despite another error too (a network or FUSE file system that did
     // the unlink and still answered with an error): undoing the link would then lose the file.

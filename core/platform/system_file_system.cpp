@@ -97,6 +97,19 @@ public:
         return 0;
     }
 
+    int LinkCount(int handle, const char* name, std::uint64_t& links) override {
+        struct stat info {};
+        if (::fstatat(handle, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno;
+        }
+        // SFTP carries no link count: sshfs says 1 of every file.
+        struct statfs volume {};
+        const bool counted = ::fstatfs(handle, &volume) != 0 || volume.f_type != FUSE_SUPER_MAGIC ||
+                             MountTypeOf(info.st_dev) != "fuse.sshfs";
+        links = counted ? static_cast<std::uint64_t>(info.st_nlink) : 0;
+        return 0;
+    }
+
     int CreateExclusive(int handle, const char* name, bool directory) override {
         if (directory) {
             return ::mkdirat(handle, name, 0700) == 0 ? 0 : errno;

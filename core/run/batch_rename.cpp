@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -246,43 +248,33 @@ struct MaskRun {
         listing = &renamedListing;
     }
 
-    // Asks for each planned rename in turn, the plan first told to the observer (the journal).
+    // Carries out the plan: each entry's identity read for the journal, the plan told to the
+    // observer (the journal), then each rename asked for in the plan's order. With several
+    // calls in flight, each rename that no other depends on (nor it on another) is handed over
+    // in the plan's order, and each other one waits for all in flight and is made alone, so
+    // that every outcome is the one the plan's order gives; with one, each is made in turn on
+    // this thread. Progress counts the entries done; a stop ends the run after the renames in
+    // flight. An entry the journal could not record (it could not be read: another program
+    // moved it meanwhile) is not renamed: no rename is made without its journal line.
     std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
         std::vector<PlannedRename> renames = plan.Renames();
-        if (inFlight > 1 && renames.size() > 1) {
-            return CarryOutInFlight(plan, renames);
+        const bool inFlightNow = inFlight > 1 && renames.size() > 1;
+        std::optional<CallsInFlight> calls;
+        if (inFlightNow) {
+            calls.emplace(inFlight);
         }
-        const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
-        std::vector<RunReport::Result> results;
-        results.reserve(plan.names.size());
-        std::size_t planned = 0;  // the position in `renames` of the next rename
-        for (std::size_t i = 0; i < plan.names.size(); ++i) {
-            const bool inPlan = plan.entries[i].decision == Decision::Rename;
-            planned += inPlan ? 1 : 0;
-            // The first entry's question was asked before the plan.
-            if (i > 0 && Stopped()) {
-                results.push_back({Outcome::NotReached, Reason::None, 0});
-                continue;
+        const auto hand = [&](std::function<void()> task) {
+            if (calls) {
+                calls->Run(std::move(task));
+            } else {
+                task();
             }
-            progress.Advance();
-            if (inPlan) {
-                observer.Renaming(planned - 1);
+        };
+        const auto waitForAll = [&] {
+            if (calls) {
+                calls->Wait();
             }
-            results.push_back(CarryOutOne(plan, i, cancelled));
-            if (inPlan && results.back().outcome == Outcome::Renamed) {
-                observer.Renamed(planned - 1);
-            }
-        }
-        return results;
-    }
-
-    // The same with several renames in flight: each rename that no other depends on (nor it on
-    // another) is handed over in the plan's order, and each other one waits for all in flight
-    // and is made alone, so that every outcome is the one the plan's order gives. Progress counts
-    // the entries done; a stop ends the run after the renames in flight.
-    std::vector<RunReport::Result> CarryOutInFlight(const FolderPlan& plan,
-                                                    std::vector<PlannedRename>& renames) {
-        CallsInFlight calls(inFlight);
+        };
         std::vector<std::size_t> entryOf;  // the plan's entry of each rename
         entryOf.reserve(renames.size());
         for (std::size_t i = 0; i < plan.names.size(); ++i) {
@@ -290,20 +282,23 @@ struct MaskRun {
                 entryOf.push_back(i);
             }
         }
-        // The journal records each entry's identity: read in flight too.
+        // The journal records each entry's identity, read here (in flight where calls are) so
+        // that the run knows which entries it recorded.
         std::vector<KnownIdentity> known(renames.size());
-        if (observer.Fallbacks() != nullptr) {
+        const bool journaled = observer.Fallbacks() != nullptr;
+        if (journaled) {
             for (std::size_t k = 0; k < renames.size(); ++k) {
-                calls.Run([&, k] {
+                hand([&, k] {
                     known[k].error =
                         fs.Stat(handle, plan.names.c_str(entryOf[k]), known[k].identity);
                 });
                 renames[k].known = &known[k];
             }
-            calls.Wait();
+            waitForAll();
         }
-        const int cancelled = observer.BeforeRenames(fs, handle, renames);
-        const std::vector<bool> independent = IndependentRenames(renames);
+        const int cancelled = renames.empty() ? 0 : observer.BeforeRenames(fs, handle, renames);
+        const std::vector<bool> independent =
+            inFlightNow ? IndependentRenames(renames) : std::vector<bool>(renames.size(), false);
 
         std::mutex journal;  // the observer, the journal behind it and the progress
         std::vector<RunReport::Result> results(plan.names.size(),
@@ -311,23 +306,26 @@ struct MaskRun {
         std::size_t planned = 0;  // the position in `renames` of the next rename
         for (std::size_t i = 0; i < plan.names.size(); ++i) {
             {
+                // The first entry's question was asked before the plan.
                 const std::lock_guard held(journal);
                 if (i > 0 && Stopped()) {
                     break;
                 }
             }
-            if (plan.entries[i].decision != Decision::Rename || cancelled != 0) {
+            const bool inPlan = plan.entries[i].decision == Decision::Rename;
+            const std::size_t k = inPlan ? planned++ : 0;
+            if (!inPlan || cancelled != 0 || (journaled && known[k].error != 0)) {
                 const std::lock_guard held(journal);
-                results[i] = CarryOutOne(plan, i, cancelled);
+                results[i] = inPlan && cancelled == 0 ? NotRenamedFor(known[k].error)
+                                                      : CarryOutOne(plan, i, cancelled);
                 progress.Advance();
                 continue;
             }
-            const std::size_t k = planned++;
-            const bool alone = !independent[k] || !ways.settled.load();
+            const bool alone = !calls || !independent[k] || !ways.settled.load();
             if (alone) {
-                calls.Wait();
+                waitForAll();
             }
-            calls.Run([&, i, k] {
+            hand([&, i, k] {
                 RunReport::Result result;
                 {
                     InFlightLog log(journal, observer, placeholders, k);
@@ -341,11 +339,20 @@ struct MaskRun {
                 progress.Advance();
             });
             if (alone) {
-                calls.Wait();
+                waitForAll();
             }
         }
-        calls.Wait();
+        waitForAll();
         return results;
+    }
+
+    // An entry that could not be read for its journal line: gone, it was moved or removed by
+    // another program since the folder was listed.
+    static RunReport::Result NotRenamedFor(int error) {
+        if (error == ENOENT) {
+            return {Outcome::NotRenamed, Reason::GoneMeanwhile, error};
+        }
+        return {Outcome::NotRenamed, Reason::SystemError, error};
     }
 
     RunReport::Result CarryOutOne(const FolderPlan& plan, std::size_t i, int cancelled) {
@@ -379,7 +386,7 @@ struct MaskRun {
         if (error == EEXIST) {
             return {Outcome::NotRenamed, Reason::TargetExists, 0};
         }
-        return {Outcome::NotRenamed, Reason::SystemError, error};
+        return NotRenamedFor(error);
     }
 
     // Asks the observer until it answers yes once; from then on the run is stopped.

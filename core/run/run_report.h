@@ -32,6 +32,10 @@ enum class Reason : std::uint8_t {
     WouldBeHidden,  // the new name starts with '.', the old one did not
     UnusableName,   // the new name is "", "." or ".."
     SystemError,    // the system refused the rename; see `error`
+    // The entry was gone when the run came to it or while it was being renamed: another program
+    // moved or removed it since the folder was listed (`error` ENOENT). Nothing the run made
+    // for it is left.
+    GoneMeanwhile,
     OwnJournal,     // (left out) the entry is this run's own journal
     // (may be refused) a folder, on a file system that may refuse to rename any (fusefat)
     FolderRenamesMayBeRefused,

@@ -25,6 +25,9 @@ public:
         return real_.Link(handle, from, to);
     }
     int Unlink(int handle, const char* name) override { return real_.Unlink(handle, name); }
+    int LinkCount(int handle, const char* name, std::uint64_t& links) override {
+        return real_.LinkCount(handle, name, links);
+    }
     int RenameReplacing(int handle, const char* from, const char* to) override {
         return real_.RenameReplacing(handle, from, to);
     }

@@ -431,10 +431,14 @@ TEST(Journal, FoldersWritingAtOnceKeepEachAnnouncementToItsOwnFolder) {
         if (entry.record == JournalRecord::Placeholder) {
             placeholders.push_back(journal.PathOf(entry.folder) + "/" + entry.newName +
                                    (entry.announcedLast ? " (announced, cut short)" : "") +
+                                   (entry.givenUp ? " (announced, given up)" : "") +
                                    " for " + entry.oldName);
         }
     }
+    // "b.mp3" given up stays known: a share that dropped may have made it all the same.
     EXPECT_EQ(placeholders, (std::vector<std::string>{"First/a.mp3 for 01 a.mp3",
+                                                      "First/b.mp3 (announced, given up) for "
+                                                      "02 b.mp3",
                                                       "Third/d.mp3 (announced, cut short) for "
                                                       "04 d.mp3"}));
 }

@@ -146,7 +146,7 @@ TEST(RenameBatchFaultTest, EntriesThatVanishAreReportedAndTheRunGoesOn) {
     const RunReport report = RunType(fs, FileType::Mp3);
     ExpectReport(report,
                  {
-                     {"01 A.mp3", "A.mp3", Outcome::NotRenamed, Reason::SystemError, ENOENT},
+                     {"01 A.mp3", "A.mp3", Outcome::NotRenamed, Reason::GoneMeanwhile, ENOENT},
                      {"02 B.mp3", "B.mp3", Outcome::Renamed, Reason::None, 0},
                  });
 }
