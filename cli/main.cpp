@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,13 +24,14 @@
 #include "report_output.h"
 #include "run/batch_rename.h"
 #include "run/rename_plan.h"
+#include "stop_signals.h"
 #include "tags/taglib_tag_source.h"
 #include "tree_command.h"
 
 namespace kestrava::cli {
 namespace {
 
-// Progress on the terminal, when there is one to draw on.
+// Progress on the terminal, when there is one to draw on, and a stop asked for by a signal.
 class TerminalProgress final : public RunObserver {
 public:
     explicit TerminalProgress(ProgressBar* bar) : bar_(bar) {}
@@ -44,6 +46,7 @@ public:
             bar_->SetPosition(position);
         }
     }
+    bool StopRequested() override { return StopSignal() != 0; }
 
 private:
     ProgressBar* bar_;
@@ -97,6 +100,7 @@ int RunRename(const Options& options) {
         }
     }
     TerminalProgress progress(bar.get());
+    StopOnSignals();
     // The one place where the flags become the run's choices, for a tree and a dry run too.
     RunChoices choices{.naming = options.naming, .callsInFlight = options.jobs};
     if (options.recursive) {
@@ -131,6 +135,9 @@ int RunRename(const Options& options) {
     if (report.directoryError() != 0) {
         return Fail(kExitUsage, "cannot read directory", directory,
                     std::strerror(report.directoryError()));
+    }
+    if (StopSignal() != 0) {
+        return ExitStatusForSignal(StopSignal());
     }
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }
@@ -234,6 +241,13 @@ int main(int argc, char** argv) {
     // One report line per entry: a large buffer keeps 100,000 of them cheap.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    const int status = kestrava::cli::Main(argc, argv);
+    int status = kestrava::cli::kExitUsage;
+    try {
+        status = kestrava::cli::Main(argc, argv);
+    } catch (const std::exception& failure) {
+        // Whatever the run had journaled stays on disk, as after a kill: undo reads it.
+        std::fflush(stdout);
+        std::fprintf(stderr, "kestrava-cli: the run failed: %s\n", failure.what());
+    }
     return kestrava::cli::FinishOutput(status);
 }

@@ -10,6 +10,7 @@
 #include "journal/journaling_observer.h"
 #include "report_output.h"
 #include "run/forwarding_observer.h"
+#include "stop_signals.h"
 #include "run/tree_run.h"
 #include "tags/taglib_tag_source.h"
 
@@ -64,6 +65,9 @@ int RunTreeRename(const Options& options, const RunChoices& choices, const std::
     PrintTreeSummary(stdout, report, style);
     if (observer.journalError() != 0) {
         return FailJournalWrite(options.journalPath, observer.journalError());
+    }
+    if (StopSignal() != 0) {
+        return ExitStatusForSignal(StopSignal());
     }
     return report.succeeded() ? kExitSuccess : kExitNotRenamed;
 }

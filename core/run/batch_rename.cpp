@@ -185,8 +185,10 @@ struct MaskRun {
             DropEntriesMetBefore(entries);
         }
         entries.SortByBytes();
-        // A mask the run does not get to is only listed: no tags read, no progress shown.
-        const bool stoppedBefore = report.stopped();
+        // A mask the run does not get to is only listed: no tags read, no progress shown. The
+        // stop is asked for here, before tags are read (over a share each read waits for the
+        // server), as the question before the first entry.
+        const bool stoppedBefore = Stopped();
         std::vector<EntryTags> tagsRead;
         if (tags != nullptr && !stoppedBefore) {
             tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, naming));
@@ -199,7 +201,7 @@ struct MaskRun {
             return;
         }
         std::vector<RunReport::Result> results;
-        if (stoppedBefore || Stopped()) {
+        if (stoppedBefore) {
             results.assign(plan.names.size(), {Outcome::NotReached, Reason::None, 0});
         } else {
             results = CarryOut(plan);
@@ -258,6 +260,21 @@ struct MaskRun {
     // moved it meanwhile) is not renamed: no rename is made without its journal line.
     std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
         std::vector<PlannedRename> renames = plan.Renames();
+        std::vector<std::size_t> entryOf;  // the plan's entry of each rename
+        entryOf.reserve(renames.size());
+        for (std::size_t i = 0; i < plan.names.size(); ++i) {
+            if (plan.entries[i].decision == Decision::Rename) {
+                entryOf.push_back(i);
+            }
+        }
+        // The journal records each entry's identity, read here (in flight where calls are) so
+        // that the run knows which entries it recorded.
+        std::vector<KnownIdentity> known(renames.size());
+        const bool journaled = observer.Fallbacks() != nullptr;
+        std::mutex journal;  // the observer, the journal behind it and the progress
+        std::vector<RunReport::Result> results(plan.names.size(),
+                                               {Outcome::NotReached, Reason::None, 0});
+        // Declared after all its tasks use, so that it waits for them before those go.
         const bool inFlightNow = inFlight > 1 && renames.size() > 1;
         std::optional<CallsInFlight> calls;
         if (inFlightNow) {
@@ -275,17 +292,6 @@ struct MaskRun {
                 calls->Wait();
             }
         };
-        std::vector<std::size_t> entryOf;  // the plan's entry of each rename
-        entryOf.reserve(renames.size());
-        for (std::size_t i = 0; i < plan.names.size(); ++i) {
-            if (plan.entries[i].decision == Decision::Rename) {
-                entryOf.push_back(i);
-            }
-        }
-        // The journal records each entry's identity, read here (in flight where calls are) so
-        // that the run knows which entries it recorded.
-        std::vector<KnownIdentity> known(renames.size());
-        const bool journaled = observer.Fallbacks() != nullptr;
         if (journaled) {
             for (std::size_t k = 0; k < renames.size(); ++k) {
                 hand([&, k] {
@@ -300,9 +306,6 @@ struct MaskRun {
         const std::vector<bool> independent =
             inFlightNow ? IndependentRenames(renames) : std::vector<bool>(renames.size(), false);
 
-        std::mutex journal;  // the observer, the journal behind it and the progress
-        std::vector<RunReport::Result> results(plan.names.size(),
-                                               {Outcome::NotReached, Reason::None, 0});
         std::size_t planned = 0;  // the position in `renames` of the next rename
         for (std::size_t i = 0; i < plan.names.size(); ++i) {
             {

@@ -1,6 +1,7 @@
 #include "run/calls_in_flight.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace kestrava {
@@ -23,13 +24,39 @@ CallsInFlight::~CallsInFlight() {
 void CallsInFlight::Run(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     taskDone_.wait(lock, [&] { return running_ + waiting_.size() < limit_ + ahead_; });
-    waiting_.push_back(std::move(task));
     // A thread is started only while every one there is has a task.
-    if (threads_.size() < limit_ && threads_.size() < running_ + waiting_.size()) {
-        threads_.emplace_back([this] { Work(); });
+    if (threads_.size() < limit_ && threads_.size() < running_ + waiting_.size() + 1) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The process may start no more threads (its limit): fewer calls in flight, and
+            // with no thread at all, each task is done by the caller.
+            limit_ = std::max<std::size_t>(threads_.size(), 1);
+            if (threads_.empty()) {
+                lock.unlock();
+                RunHere(task);
+                return;
+            }
+        }
     }
+    waiting_.push_back(std::move(task));
     lock.unlock();
     taskWaiting_.notify_one();
+}
+
+void CallsInFlight::RunHere(const std::function<void()>& task) {
+    std::exception_ptr failure;
+    try {
+        task();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = failure;
+        }
+    }
 }
 
 void CallsInFlight::Wait() {

@@ -20,7 +20,9 @@ inline constexpr std::size_t kEntriesInFlightPerFolder = 2;
 
 // Runs tasks on up to `limit` threads at once, each task started in the order it was handed
 // over. Handing over a task waits while `limit` tasks are running and `ahead` more wait for a
-// thread.
+// thread. Where no more threads can be started, fewer run; where none can, the caller does each
+// task itself as it hands it over. A pool must be declared after everything its tasks use, so
+// that its destructor, which waits for them, runs first.
 class CallsInFlight {
 public:
     explicit CallsInFlight(std::size_t limit, std::size_t ahead = 0);
@@ -36,6 +38,8 @@ public:
 
 private:
     void Work();
+    // Does `task` on the calling thread, where no thread could be started for it.
+    void RunHere(const std::function<void()>& task);
     void WaitForAll(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;

@@ -295,10 +295,11 @@ private:
 
     // Folders in flight, where they run several at once.
     bool decided_ = false;
-    std::unique_ptr<CallsInFlight> folders_;
     std::size_t entriesInFlight_ = 1;
     std::mutex mutex_;  // the observer and the report
     FoldersInFlight inFlight_;
+    // Last: its destructor waits for the folders in flight, which use all of the above.
+    std::unique_ptr<CallsInFlight> folders_;
 };
 
 class TreeCounter final : public TreeVisitor {

@@ -109,8 +109,9 @@ TEST(RenameBatchTagsTest, CleanNamesAndUnreachedMasksCostNoRead) {
     const std::string_view twoMasks[] = {"*.mp3", "*.MP3"};
     const RunReport report = RenameBatch(stopped, "/music/", twoMasks, options, stop);
     EXPECT_EQ(report.notReached(), report.size());
-    // The first mask's names are made before the stop is asked about; the second is never read.
-    EXPECT_EQ(unread.asked().size(), kTags.size() + 2);
+    // The stop is asked about before any tag is read (over a share each read waits for the
+    // server): a run stopped at once reads none.
+    EXPECT_TRUE(unread.asked().empty());
 }
 
 // Which tags a run reads is decided in the core, whatever source a front end hands it: none
