@@ -82,6 +82,7 @@ int RunCount(const Options& options) {
 }
 
 int RunRename(const Options& options) {
+    StopOnSignals();
     const std::vector<std::string_view> masks = MaskViews(options);
     const OutputStyle style = RunStyle(options);
     std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
@@ -100,7 +101,6 @@ int RunRename(const Options& options) {
         }
     }
     TerminalProgress progress(bar.get());
-    StopOnSignals();
     // The one place where the flags become the run's choices, for a tree and a dry run too.
     RunChoices choices{.naming = options.naming, .callsInFlight = options.jobs};
     if (options.recursive) {

@@ -10,8 +10,8 @@
 #include "journal/journaling_observer.h"
 #include "report_output.h"
 #include "run/forwarding_observer.h"
-#include "stop_signals.h"
 #include "run/tree_run.h"
+#include "stop_signals.h"
 #include "tags/taglib_tag_source.h"
 
 namespace kestrava::cli {

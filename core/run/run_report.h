@@ -36,7 +36,7 @@ enum class Reason : std::uint8_t {
     // moved or removed it since the folder was listed (`error` ENOENT). Nothing the run made
     // for it is left.
     GoneMeanwhile,
-    OwnJournal,     // (left out) the entry is this run's own journal
+    OwnJournal,  // (left out) the entry is this run's own journal
     // (may be refused) a folder, on a file system that may refuse to rename any (fusefat)
     FolderRenamesMayBeRefused,
 };
