@@ -431,6 +431,7 @@ void TForm1::EndRun() {
     ClosingMessage message = run_->work().Describe(runDirectory_);
     const std::size_t renamed = run_->work().renamed();
     const int journalError = run_->journalError();
+    const std::string failure = run_->failure();
     // The run's own signal is being handled: let it go once that is over.
     run_.release()->deleteLater();
     ShowRunning(false);
@@ -443,6 +444,13 @@ void TForm1::EndRun() {
         message.text += '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
                                   "не переименованы.")
                                    .arg(SystemErrorText(journalError));
+    }
+    if (!failure.empty()) {
+        message.icon = QMessageBox::Warning;
+        message.text = tr("Переименование прервано ошибкой: %1. Что уже переименовано, можно "
+                          "вернуть.")
+                           .arg(QString::fromStdString(failure)) +
+                       '\n' + message.text;
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

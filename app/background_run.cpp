@@ -1,5 +1,6 @@
 #include "background_run.h"
 
+#include <exception>
 #include <utility>
 
 #include "holding_progress_bar.h"
@@ -22,7 +23,12 @@ BackgroundRun::BackgroundRun(std::unique_ptr<RunWork> work, HoldingProgressBar& 
     connect(&repaint_, &QTimer::timeout, this, [this] { progress_.ShowOn(bar_); });
     repaint_.start(kRepaintIntervalMs);
     thread_ = std::thread([this] {
-        work_->Run(observer_);
+        try {
+            work_->Run(observer_);
+        } catch (const std::exception& failure) {
+            // What the run journaled stays on disk, as after a kill: undo reads it.
+            failure_ = failure.what();
+        }
         // Handled on the window's thread; dropped if this object is gone by then.
         QMetaObject::invokeMethod(this, &BackgroundRun::End, Qt::QueuedConnection);
     });

@@ -35,6 +35,9 @@ public:
     const RunWork& work() const { return *work_; }
     // The errno of the first journal write that failed, else 0; once finished() was emitted.
     int journalError() const { return observer_.journalError(); }
+    // What ended the run before its end (a failure of the system it could not go on after),
+    // else empty; once finished() was emitted.
+    const std::string& failure() const { return failure_; }
 
 signals:
     // The run's thread has ended and the bar shows where it stopped.
@@ -49,5 +52,6 @@ private:
     std::unique_ptr<kestrava::JournalWriter> journal_;
     kestrava::JournalingObserver observer_;
     QTimer repaint_;
+    std::string failure_;  // written by the run's thread before it ends
     std::thread thread_;
 };

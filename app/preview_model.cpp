@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 
 #include "decoded_name.h"
@@ -129,6 +130,8 @@ int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& root
         void Skipped(std::string_view path, kestrava::FolderProblem problem, int error) override {
             if (problem == kestrava::FolderProblem::Unreadable) {
                 Add(path).error = error;
+            } else if (problem == kestrava::FolderProblem::ContainsItself) {
+                Add(path).error = ELOOP;  // a loop of links, on the server
             }
         }
 

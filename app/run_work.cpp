@@ -1,5 +1,7 @@
 #include "run_work.h"
 
+#include <cerrno>
+
 #include "run/batch_rename.h"
 
 void FolderWork::Run(kestrava::RunObserver& observer) {
@@ -32,5 +34,8 @@ void TreeWork::FolderDone(std::string_view path, const kestrava::RunReport& repo
 void TreeWork::FolderSkipped(std::string_view path, kestrava::FolderProblem problem, int error) {
     if (problem == kestrava::FolderProblem::Unreadable) {
         unreadable_.push_back({std::string(path), error});
+    } else if (problem == kestrava::FolderProblem::ContainsItself) {
+        // Named as a loop of links, which it is on the server.
+        unreadable_.push_back({std::string(path), ELOOP});
     }
 }

@@ -167,6 +167,8 @@ const char* FolderProblemCode(FolderProblem problem) {
             return "hidden_folder";
         case FolderProblem::SymbolicLink:
             return "symbolic_link";
+        case FolderProblem::ContainsItself:
+            return "contains_itself";
     }
     return "";
 }

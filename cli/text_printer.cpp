@@ -50,6 +50,9 @@ const char* DescribeFolderProblem(FolderProblem problem) {
             return "not entered: a hidden folder";
         case FolderProblem::SymbolicLink:
             return "not entered: a symbolic link to a folder";
+        case FolderProblem::ContainsItself:
+            return "not entered: it holds what a folder above it holds (a link the server follows "
+                   "back up)";
     }
     return "";
 }

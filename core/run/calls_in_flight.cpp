@@ -24,6 +24,15 @@ CallsInFlight::~CallsInFlight() {
 void CallsInFlight::Run(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     taskDone_.wait(lock, [&] { return running_ + waiting_.size() < limit_ + ahead_; });
+    Hand(lock, std::move(task));
+}
+
+void CallsInFlight::RunWithoutWaiting(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    Hand(lock, std::move(task));
+}
+
+void CallsInFlight::Hand(std::unique_lock<std::mutex>& lock, std::function<void()> task) {
     // A thread is started only while every one there is has a task.
     if (threads_.size() < limit_ && threads_.size() < running_ + waiting_.size() + 1) {
         try {

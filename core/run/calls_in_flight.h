@@ -32,6 +32,10 @@ public:
     CallsInFlight& operator=(const CallsInFlight&) = delete;
 
     void Run(std::function<void()> task);
+    // Hands over `task` without waiting for room: for a task that a task of the pool frees, so
+    // that it runs from the pool's loop, never nested in the task that freed it, and no thread
+    // of the pool waits for the pool.
+    void RunWithoutWaiting(std::function<void()> task);
     // Waits until every task handed over has finished; then throws what the first task that
     // threw threw, if any did.
     void Wait();
@@ -41,6 +45,8 @@ private:
     // Does `task` on the calling thread, where no thread could be started for it.
     void RunHere(const std::function<void()>& task);
     void WaitForAll(std::unique_lock<std::mutex>& lock);
+    // Queues `task`, starting a thread for it where one can start; `lock` holds `mutex_`.
+    void Hand(std::unique_lock<std::mutex>& lock, std::function<void()> task);
 
     std::mutex mutex_;
     std::condition_variable taskWaiting_;         // for the threads

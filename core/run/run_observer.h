@@ -21,6 +21,9 @@ enum class FolderProblem : std::uint8_t {
     Unreadable,       // could not be opened or read, or vanished meanwhile: see the errno
     HiddenFolder,     // its name starts with ".": left alone by choice
     SymbolicLink,     // a symbolic link to a folder: never followed, by choice
+    // On a volume that gives folders no lasting identity (a share), a folder that lists exactly
+    // what a folder above it lists: a link to it that the server follows. Not entered.
+    ContainsItself,
 };
 
 // Whether a folder left out is left out by the walk's own rule (hidden folders, links) rather

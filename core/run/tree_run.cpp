@@ -1,6 +1,7 @@
 #include "run/tree_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -185,6 +186,7 @@ private:
         // The walk reads on while as many folders again wait for their turn, so that those of
         // the next branch are ready once folders in flight are done.
         folders_ = std::make_unique<CallsInFlight>(inFlight, inFlight);
+        mostQueued_ = 2 * inFlight;
         entriesInFlight_ = std::min<std::size_t>(inFlight, kEntriesInFlightPerFolder);
     }
 
@@ -192,6 +194,7 @@ private:
     // is done (its run renames them); the walk goes on meanwhile. False where it needs to run
     // here: its handle cannot be had twice.
     bool HandOver(FileSystem& fs, int handle, std::string_view path, const NameList& listing) {
+        WaitForRoomToQueue();
         auto task = std::make_shared<FolderTask>();
         if (fs.DuplicateHandle(handle, task->handle) != 0) {
             return false;
@@ -206,30 +209,43 @@ private:
         std::function<void()> run = [this, &fs, task] { RunTask(fs, *task); };
         if (inFlight_.EnterOrQueue(task->path, run)) {
             folders_->Run(std::move(run));
+        } else {
+            const std::lock_guard held(queueMutex_);
+            ++queued_;
         }
         return true;
     }
 
-    // Runs the folder's run, then, on the same thread, the runs of the folders above that
-    // waited only for it, however its run ended.
+    // A folder set aside until those below it are done holds a handle, its listing and its tag
+    // source: the walk waits while many are set aside, so that a wide or deep tree cannot run
+    // out of descriptors. Those set aside are freed by folders already in flight, never by the
+    // walk, so the wait ends.
+    void WaitForRoomToQueue() {
+        std::unique_lock held(queueMutex_);
+        queueRoom_.wait(held, [&] { return queued_ < mostQueued_; });
+    }
+
+    // Runs the folder's run, then hands the folders above that waited only for it to the pool,
+    // however its run ended: they run from the pool's loop, never nested in this one.
     void RunTask(FileSystem& fs, FolderTask& task) {
-        std::exception_ptr failure;
-        try {
-            RunFolder(fs, task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        fs.CloseDirectory(task.handle);
-        for (const std::function<void()>& next : inFlight_.Leave(task.path)) {
-            try {
-                next();
-            } catch (...) {
-                failure = failure ? failure : std::current_exception();
+        struct Leave {
+            TreeRun& run;
+            FileSystem& fs;
+            FolderTask& task;
+            ~Leave() {
+                fs.CloseDirectory(task.handle);
+                std::vector<std::function<void()>> freed = run.inFlight_.Leave(task.path);
+                {
+                    const std::lock_guard held(run.queueMutex_);
+                    run.queued_ -= freed.size();
+                }
+                run.queueRoom_.notify_all();
+                for (std::function<void()>& next : freed) {
+                    run.folders_->RunWithoutWaiting(std::move(next));
+                }
             }
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        } leave{*this, fs, task};
+        RunFolder(fs, task);
     }
 
     void RunFolder(FileSystem& fs, FolderTask& task) {
@@ -298,6 +314,11 @@ private:
     std::size_t entriesInFlight_ = 1;
     std::mutex mutex_;  // the observer and the report
     FoldersInFlight inFlight_;
+    // Folders set aside until those below them are done, and how many may be.
+    std::mutex queueMutex_;
+    std::condition_variable queueRoom_;
+    std::size_t queued_ = 0;
+    std::size_t mostQueued_ = 0;
     // Last: its destructor waits for the folders in flight, which use all of the above.
     std::unique_ptr<CallsInFlight> folders_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,8 +52,9 @@ using ListingSource = std::function<int(const KindedEntryVisitor&)>;
 
 // One folder on the way down: its listing, held for its visit, and its subfolders still to walk.
 struct Level {
-    NameList entries;     // as the listing yielded them, "." and ".." left out
-    NameList subfolders;  // sorted by their bytes
+    NameList entries;             // as the listing yielded them, "." and ".." left out
+    std::size_t fingerprint = 0;  // of the names, whatever their order
+    NameList subfolders;          // sorted by their bytes
     std::size_t next = 0;
     bool readable = true;
     // Subfolders aheadFrom, aheadFrom + 1, ... read ahead.
@@ -77,6 +80,9 @@ public:
             return error;
         }
         met_.Add(stack_.identity());
+        std::uint64_t volume = 0;
+        identitiesKept_ = fs_.VolumeIdentity(stack_.handle(), volume) == 0 && volume != 0;
+        rootLength_ = root.size();
         if (readsInFlight == 0) {
             readsInFlight = fs_.CallsWorthKeepingInFlight(stack_.handle());
         }
@@ -87,6 +93,9 @@ public:
         Level first;
         if (const int error = List(first, ListingOf(stack_.handle())); error != 0) {
             return error;
+        }
+        if (!identitiesKept_) {
+            first.fingerprint = Fingerprint(first.entries);
         }
         levels_.push_back(std::move(first));
         while (!levels_.empty()) {
@@ -243,6 +252,13 @@ private:
     }
 
     void Descend(std::string_view name, ReadAhead* ahead) {
+        // Where folders have no lasting identity (a share), a loop of links the server follows
+        // is told by what a folder holds (ListsAsAnAncestor); should that miss one, the walk
+        // goes no deeper than a path can reach. Elsewhere the walk goes by handles, any depth.
+        if (!identitiesKept_ && rootLength_ + 1 + ChildPath(name).size() >= PATH_MAX) {
+            visitor_.Skipped(ChildPath(name), FolderProblem::Unreadable, ENAMETOOLONG);
+            return;
+        }
         const dev_t device = stack_.identity().device;
         int openError = 0;
         if (ahead == nullptr) {
@@ -282,12 +298,48 @@ private:
                 // Half a listing would leave subfolders out unsaid.
                 visitor_.Skipped(stack_.path(), FolderProblem::Unreadable, error);
                 level.readable = false;
+            } else if (!identitiesKept_ && ListsAsAnAncestor(level)) {
+                visitor_.Skipped(stack_.path(), FolderProblem::ContainsItself, 0);
+                level.readable = false;
             }
         } else {
             visitor_.Skipped(stack_.path(), *problem, 0);
             level.readable = false;
         }
         levels_.push_back(std::move(level));
+    }
+
+    // Where folders have no lasting identity (a share), the folder met twice is told by what it
+    // holds: a folder that lists exactly the names a folder above it lists is that folder
+    // again, reached through a link the server follows.
+    bool ListsAsAnAncestor(Level& level) const {
+        level.fingerprint = Fingerprint(level.entries);
+        for (const Level& above : levels_) {
+            if (above.fingerprint == level.fingerprint &&
+                above.entries.size() == level.entries.size() &&
+                SortedNames(above.entries) == SortedNames(level.entries)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::size_t Fingerprint(const NameList& names) {
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sum += std::hash<std::string_view>()(names[i]);
+        }
+        return sum;
+    }
+
+    static std::vector<std::string_view> SortedNames(const NameList& names) {
+        std::vector<std::string_view> sorted;
+        sorted.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sorted.push_back(names[i]);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
 
     void Ascend() {
@@ -303,6 +355,8 @@ private:
     FolderStack stack_;
     MetFolders met_;
     std::vector<Level> levels_;
+    bool identitiesKept_ = true;  // the volume keeps folders' identities: met_ knows them again
+    std::size_t rootLength_ = 0;
     std::unique_ptr<CallsInFlight> reads_;  // where subfolders are read ahead
     std::size_t window_ = 0;                // how many at a time
 };

@@ -19,6 +19,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "tags/descriptor_stream.h"
@@ -175,6 +177,15 @@ void ReadTags(TagLib::IOStream& stream, EntryTags& tags) {
     }
 }
 
+// No descriptor to spare is no answer about the file's tags: taken for "no tags", it would change
+// what the run decides. It ends the run with its reason instead.
+void ThrowOnDescriptorShortage(int error, const char* name) {
+    if (error == EMFILE || error == ENFILE) {
+        throw std::system_error(error, std::generic_category(),
+                                std::string("cannot open ") + name + " to read its tags");
+    }
+}
+
 // Opens `name` for reading if it is (or a symlink leads to) a regular file; else -1. O_NONBLOCK
 // keeps the open from waiting for a FIFO's writer or a device; O_NOATIME, allowed only to the
 // file's owner, keeps even the access time as it was.
@@ -185,6 +196,7 @@ int OpenRegularFile(int directory, const char* name, long& size) {
         fd = ::openat(directory, name, kFlags);
     }
     if (fd < 0) {
+        ThrowOnDescriptorShortage(errno, name);
         return -1;
     }
     struct stat status {};
@@ -210,10 +222,12 @@ private:
 }  // namespace
 
 TagLibTagSource::TagLibTagSource(const std::string& directoryPath)
-    : directory_(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    : directory_(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      openError_(directory_ < 0 ? errno : 0) {}
 
 TagLibTagSource::TagLibTagSource(int directoryFd)
-    : directory_(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    : directory_(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      openError_(directory_ < 0 ? errno : 0) {}
 
 TagLibTagSource::~TagLibTagSource() {
     if (directory_ >= 0) {
@@ -224,6 +238,7 @@ TagLibTagSource::~TagLibTagSource() {
 bool TagLibTagSource::Read(std::string_view name, EntryTags& tags) const {
     tags = {};
     if (directory_ < 0) {
+        ThrowOnDescriptorShortage(openError_, "the folder");
         return false;
     }
     long size = 0;

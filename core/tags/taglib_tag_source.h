@@ -23,6 +23,7 @@ public:
 
 private:
     int directory_ = -1;
+    int openError_ = 0;  // why the directory could not be opened
 };
 
 }  // namespace kestrava

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -287,6 +289,77 @@ TEST(RenamesInFlight, AFolderWaitingForTheFoldersBelowItDoesNotHoldUpTheWalk) {
     EXPECT_TRUE(fs.freedInTime());
     EXPECT_TRUE(std::filesystem::exists(tree.path() + "/A/a1/Held.mp3"));
     EXPECT_TRUE(std::filesystem::exists(tree.path() + "/A/Above.mp3"));
+    std::remove(journalPath.c_str());
+}
+
+// Counts the folder handles the tree run holds for folders handed over, at most at once; each
+// rename waits a little, as on a share, so that folders above wait for those below.
+class CountedHandles final : public testing::ForwardingFileSystem {
+public:
+    int DuplicateHandle(int handle, int& copy) override {
+        const int error = ForwardingFileSystem::DuplicateHandle(handle, copy);
+        if (error == 0) {
+            const std::lock_guard held(mutex_);
+            open_.insert(copy);
+            most_ = std::max(most_, open_.size());
+        }
+        return error;
+    }
+    void CloseDirectory(int handle) override {
+        {
+            const std::lock_guard held(mutex_);
+            open_.erase(handle);
+        }
+        ForwardingFileSystem::CloseDirectory(handle);
+    }
+    int RenameNoReplace(int handle, const char* from, const char* to) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return ForwardingFileSystem::RenameNoReplace(handle, from, to);
+    }
+    std::size_t most() const { return most_; }
+
+private:
+    std::mutex mutex_;
+    std::set<int> open_;
+    std::size_t most_ = 0;
+};
+
+TEST(RenamesInFlight, FoldersWaitingForTheFoldersBelowThemHoldABoundedNumberOfHandles) {
+    // Deep chains of folders: every folder above the deepest waits for it.
+    TempDirectory tree;
+    constexpr int kChains = 4;
+    constexpr int kDepth = 25;
+    int files = 0;
+    for (int chain = 0; chain < kChains; ++chain) {
+        std::string path = "Chain " + std::to_string(chain);
+        for (int level = 0; level < kDepth; ++level) {
+            tree.AddDirectory(path);
+            tree.AddFile(path + "/01 x.mp3");
+            ++files;
+            path += "/Level " + std::to_string(level);
+        }
+        tree.AddDirectory(path);
+        for (int i = 10; i < 30; ++i) {
+            tree.AddFile(path + "/" + std::to_string(i) + " deep " + std::to_string(i) + ".mp3");
+            ++files;
+        }
+    }
+    const std::string journalPath = tree.path() + ".journal";
+    CountedHandles fs;
+    constexpr std::size_t kInFlight = 4;
+    {
+        JournalWriter writer;
+        ASSERT_EQ(writer.Create(fs, journalPath, tree.path()), 0);
+        RunObserver progress;
+        JournalingObserver observer(progress, &writer, journalPath);
+        TreeRunChoices choices;
+        choices.run.callsInFlight = kInFlight;
+        const TreeReport report = RenameTree(fs, tree.path(), kMasks, choices, observer);
+        EXPECT_EQ(report.renamed(), static_cast<std::size_t>(files));
+    }
+    // In flight, waiting for a thread, and set aside: each a small multiple of the calls in
+    // flight, however many folders the tree holds.
+    EXPECT_LE(fs.most(), 5 * kInFlight);
     std::remove(journalPath.c_str());
 }
 
