@@ -431,8 +431,8 @@ TEST(Journal, FoldersWritingAtOnceKeepEachAnnouncementToItsOwnFolder) {
         if (entry.record == JournalRecord::Placeholder) {
             placeholders.push_back(journal.PathOf(entry.folder) + "/" + entry.newName +
                                    (entry.announcedLast ? " (announced, cut short)" : "") +
-                                   (entry.givenUp ? " (announced, given up)" : "") +
-                                   " for " + entry.oldName);
+                                   (entry.givenUp ? " (announced, given up)" : "") + " for " +
+                                   entry.oldName);
         }
     }
     // "b.mp3" given up stays known: a share that dropped may have made it all the same.
