@@ -317,6 +317,10 @@
         <source>«%1»</source>
         <translation>“%1”</translation>
     </message>
+    <message>
+        <source>другая программа тем временем переместила или удалила его</source>
+        <translation>another program moved or removed it meanwhile</translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -584,6 +588,10 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Каждое новое имя станет таким, какое примут FAT, exFAT и Windows: символы, которых они не берут, заменяются; имя, которое там совпало бы с другим, не даётся</source>
         <translation>Each new name becomes one that FAT, exFAT and Windows accept: the characters they refuse are replaced; a name that would clash with another there is not given</translation>
+    </message>
+    <message>
+        <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
+        <translation>The run was cut short by a failure: %1. What was renamed can be put back.</translation>
     </message>
 </context>
 <context>

@@ -319,6 +319,10 @@
         <source>имя не в UTF-8: флешка может его не принять</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>другая программа тем временем переместила или удалила его</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RunMessage</name>
@@ -584,6 +588,10 @@
     </message>
     <message>
         <source>Каждое новое имя станет таким, какое примут FAT, exFAT и Windows: символы, которых они не берут, заменяются; имя, которое там совпало бы с другим, не даётся</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
