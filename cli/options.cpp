@@ -24,7 +24,9 @@ const std::map<std::string, FileType>& TypeWords() {
 constexpr const char* kFooter = R"(
 Exit status: 0 when every entry met was renamed or already clean (or, with --undo, put back or
 already in place), 1 when any was not (with -r, also when a folder below could not be read), 2
-for bad usage or a directory or journal that cannot be read.
+for bad usage or a directory or journal that cannot be read. Ctrl-C (SIGINT), SIGTERM and SIGHUP
+stop a run after the renames in flight, with its summary: exit 130, 143 or 129; the same signal
+again ends it at once.
 
 Output: one line per entry that changes ('old' -> 'new') or fails ('old': not renamed to 'new':
 reason), then a summary. Control characters, bidirectional controls, characters that show as nothing

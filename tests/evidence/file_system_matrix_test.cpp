@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +253,8 @@ protected:
                             const TreeSnapshot& before, const std::string& journal);
 
     std::string Journal(const std::string& name) { return work_.PathOf(name + ".journal"); }
+
+    std::int64_t TimeAWholeRun(const std::vector<std::string>& options);
 
     std::string label() const { return GetParam().label; }
 
@@ -514,6 +518,18 @@ TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
     }
 }
 
+// The seed of a test's random moments: KESTRAVA_MATRIX_SEED replays a run; else one from the
+// clock, printed so that it can be.
+unsigned Seed() {
+    const std::size_t given = SizeFromEnvironment("KESTRAVA_MATRIX_SEED", 0);
+    const unsigned seed =
+        given != 0 ? static_cast<unsigned>(given)
+                   : static_cast<unsigned>(
+                         std::chrono::steady_clock::now().time_since_epoch().count());
+    std::cout << "random moments from KESTRAVA_MATRIX_SEED=" << seed << std::endl;
+    return seed;
+}
+
 // A run with renames in flight, killed at random moments: every entry is still there, and the
 // undo puts the tree back exactly or names what it could not.
 TEST_P(FileSystemMatrixTest, RunWithRenamesInFlightKilledAtRandomIsUndone) {
@@ -528,7 +544,7 @@ TEST_P(FileSystemMatrixTest, RunWithRenamesInFlightKilledAtRandomIsUndone) {
                            .count();
     ASSERT_TRUE(whole.status == 0 || whole.status == 1) << whole.out << whole.err;
 
-    std::mt19937 random(static_cast<unsigned>(start.time_since_epoch().count()));
+    std::mt19937 random(Seed());
     const std::size_t rounds = SizeFromEnvironment("KESTRAVA_MATRIX_KILL_ROUNDS", 6);
     for (std::size_t round = 0; round < rounds; ++round) {
         const std::string name = "random" + std::to_string(round);
@@ -548,6 +564,126 @@ TEST_P(FileSystemMatrixTest, RunWithRenamesInFlightKilledAtRandomIsUndone) {
         ::waitpid(cli, nullptr, 0);
         CheckUndoAfterKill(where, name, before, journal);
     }
+}
+
+// How long a whole run of the library with renames in flight takes here, in microseconds.
+std::int64_t FileSystemMatrixTest::TimeAWholeRun(const std::vector<std::string>& options) {
+    const std::string timed = BuildLibrary("timed");
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--journal", Journal("timed"), timed});
+    const auto start = std::chrono::steady_clock::now();
+    const CliOutcome whole = RunCliFor(arguments);
+    EXPECT_TRUE(whole.status == 0 || whole.status == 1) << whole.out << whole.err;
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The share goes away at a random moment of a run with renames in flight (its client killed, as
+// a network that drops), and is mounted again: calls the server made but whose answers were
+// lost leave no file under two names and no placeholder once undone, or undo names them.
+TEST_P(FileSystemMatrixTest, ShareThatDropsMidRunIsUndoneOnceBack) {
+    if (!ssh_ && !smb_) {
+        GTEST_SKIP() << label() << " is no share";
+    }
+    const std::vector<std::string> inFlight = {"-r", "-t", "all", "--quiet", "--jobs", "8"};
+    const std::int64_t limit = TimeAWholeRun(inFlight);
+    std::mt19937 random(Seed());
+    const std::size_t rounds = SizeFromEnvironment("KESTRAVA_MATRIX_DROP_ROUNDS", 4);
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const std::string name = "dropped" + std::to_string(round);
+        const std::string music = BuildLibrary(name);
+        const TreeSnapshot before = Truth(name);
+        const std::string journal = Journal(name);
+        const auto delay = std::chrono::microseconds(random() % (limit + 1));
+        const std::string where = label() + ", share dropped after " +
+                                  std::to_string(delay.count()) + " us of a " +
+                                  std::to_string(limit) + " us run";
+        std::cout << where << std::endl;
+        std::vector<std::string> arguments = inFlight;
+        arguments.insert(arguments.end(), {"--journal", journal, music});
+        const pid_t cli = StartCliQuietly(arguments);
+        std::this_thread::sleep_for(delay);
+        if (ssh_) {
+            ssh_->Drop();
+        } else {
+            smb_->Drop();
+        }
+        int status = 0;
+        ::waitpid(cli, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << where << ": the run did not end by itself";
+        ASSERT_TRUE(ssh_ ? ssh_->Remount() : smb_->Remount()) << where << ": cannot remount";
+        CheckUndoAfterKill(where, name, before, journal);
+    }
+}
+
+// Another program renames the library's files away and back on the server's own disk while the
+// run goes: every rename the run reports has its journal line, and undo puts the tree back.
+TEST_P(FileSystemMatrixTest, AnotherProgramRenamingMeanwhileLeavesNoFileUnderTwoNames) {
+    if (!ssh_ && !smb_ && GetParam().mounting != Mounting::Ext4) {
+        GTEST_SKIP() << "another program on the server's disk: shares and ext4 only";
+    }
+    const std::string name = "meddled";
+    const std::string music = BuildLibrary(name);
+    const TreeSnapshot before = Truth(name);
+    const std::string journal = Journal(name);
+    const std::string underneath = truth_ + "/" + name;
+    std::atomic<bool> running{true};
+    std::thread other([&] {
+        // Each file in turn moved away and back by name, never replacing an entry.
+        while (running) {
+            for (const TreeEntry& entry : kLibrary) {
+                if (entry.type != EntryType::File) {
+                    continue;
+                }
+                const std::string path = underneath + "/" + entry.path;
+                const std::string away = path + ".moving";
+                if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, away.c_str(),
+                                RENAME_NOREPLACE) == 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    ::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, path.c_str(),
+                                RENAME_NOREPLACE);
+                }
+            }
+        }
+    });
+    const CliOutcome run =
+        RunCliFor({"-r", "-t", "all", "--json", "--jobs", "8", "--journal", journal, music});
+    running = false;
+    other.join();
+    const std::string where = label() + ", another program renaming meanwhile";
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << where << run.out << run.err;
+    CheckUndoAfterKill(where, name, before, journal);
+}
+
+// SIGINT at a random moment stops the run as the window's stop does: a summary, a whole
+// journal, status 130, and an undo that puts the tree back exactly.
+TEST_P(FileSystemMatrixTest, InterruptedRunEndsWithASummaryAndIsUndoneExactly) {
+    if (!ssh_ && !smb_ && GetParam().mounting != Mounting::Ext4) {
+        GTEST_SKIP() << "stopped by a signal: shares and ext4 only";
+    }
+    const std::vector<std::string> inFlight = {"-r", "-t", "all", "--jobs", "8"};
+    const std::int64_t limit = TimeAWholeRun(inFlight);
+    std::mt19937 random(Seed());
+    const std::string name = "interrupted";
+    const std::string music = BuildLibrary(name);
+    const TreeSnapshot before = Truth(name);
+    const std::string journal = Journal(name);
+    const auto delay = std::chrono::microseconds(random() % (limit + 1));
+    const std::string where = label() + ", SIGINT after " + std::to_string(delay.count()) +
+                              " us of a " + std::to_string(limit) + " us run";
+    std::vector<std::string> arguments = inFlight;
+    arguments.insert(arguments.end(), {"--journal", journal, music});
+    const pid_t cli = StartCliQuietly(arguments);
+    std::this_thread::sleep_for(delay);
+    ::kill(cli, SIGINT);
+    int status = 0;
+    ::waitpid(cli, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << where << ": ended by the signal, with no summary";
+    EXPECT_TRUE(WEXITSTATUS(status) == 130 || WEXITSTATUS(status) <= 1) << where;
+    const CliOutcome undo = RunCliFor({"--undo", journal});
+    EXPECT_EQ(undo.status, 0) << where << undo.out << undo.err;
+    EXPECT_EQ(DescribeDifferences(before, Truth(name)), "") << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FileSystemMatrixTest, ::testing::ValuesIn(kKinds),

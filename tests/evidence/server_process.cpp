@@ -127,6 +127,15 @@ void ServerProcess::Stop() {
     pid_ = -1;
 }
 
+void ServerProcess::Kill() {
+    if (pid_ <= 0) {
+        return;
+    }
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 int FreeLocalPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

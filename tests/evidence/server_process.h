@@ -25,6 +25,8 @@ public:
     // Whether it is still running (reaps it once it ended).
     bool Running();
     void Stop();
+    // Ends it at once (SIGKILL to its group), as a crash would.
+    void Kill();
 
 private:
     pid_t pid_ = -1;

@@ -126,4 +126,14 @@ bool SmbShare::Mount() {
     return true;
 }
 
+void SmbShare::Drop() {
+    smbnetfs_.Kill();
+    UnmountFuse(mountPoint_.path());
+}
+
+bool SmbShare::Remount() {
+    mounted_ = Mount();
+    return mounted_;
+}
+
 }  // namespace kestrava::testing

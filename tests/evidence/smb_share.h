@@ -21,6 +21,11 @@ public:
     SmbShare& operator=(const SmbShare&) = delete;
 
     bool mounted() const { return mounted_; }
+    // The share goes away as a network that drops does: its FUSE client is killed, calls in
+    // flight get no answer, and the mount is taken down.
+    void Drop();
+    // Mounts it again after Drop; false when it cannot.
+    bool Remount();
     const std::string& whyNot() const { return whyNot_; }
     // The share as the run sees it: through smbnetfs.
     const std::string& path() const { return share_; }

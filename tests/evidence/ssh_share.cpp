@@ -87,4 +87,14 @@ bool SshShare::Mount() {
     return true;
 }
 
+void SshShare::Drop() {
+    sshfs_.Kill();
+    UnmountFuse(mountPoint_.path());
+}
+
+bool SshShare::Remount() {
+    mounted_ = Mount();
+    return mounted_;
+}
+
 }  // namespace kestrava::testing

@@ -20,6 +20,11 @@ public:
     SshShare& operator=(const SshShare&) = delete;
 
     bool mounted() const { return mounted_; }
+    // The share goes away as a network that drops does: its FUSE client is killed, calls in
+    // flight get no answer, and the mount is taken down.
+    void Drop();
+    // Mounts it again after Drop; false when it cannot.
+    bool Remount();
     const std::string& whyNot() const { return whyNot_; }
     // The directory as the run sees it: through sshfs.
     const std::string& path() const { return mountPoint_.path(); }
