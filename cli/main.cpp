@@ -82,7 +82,6 @@ int RunCount(const Options& options) {
 }
 
 int RunRename(const Options& options) {
-    StopOnSignals();
     const std::vector<std::string_view> masks = MaskViews(options);
     const OutputStyle style = RunStyle(options);
     std::unique_ptr<ProgressBar> bar = ProgressBarFor(options);
@@ -208,6 +207,9 @@ int Main(int argc, char** argv) {
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) {
         return *status;
     }
+    if (!options.undoPath.empty() || options.count) {
+        DefaultSignals();
+    }
     if (!options.undoPath.empty()) {
         return RunUndo(options);
     }
@@ -241,6 +243,8 @@ int main(int argc, char** argv) {
     // One report line per entry: a large buffer keeps 100,000 of them cheap.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // From the start, so that a stop asked for at any moment of a run is a stop.
+    kestrava::cli::StopOnSignals();
     int status = kestrava::cli::kExitUsage;
     try {
         status = kestrava::cli::Main(argc, argv);

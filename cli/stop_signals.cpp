@@ -25,6 +25,15 @@ void StopOnSignals() {
     }
 }
 
+void DefaultSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, SIG_DFL);
+    }
+    if (received != 0) {
+        std::raise(received);
+    }
+}
+
 int StopSignal() {
     return received;
 }

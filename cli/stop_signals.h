@@ -8,6 +8,10 @@ namespace kestrava::cli {
 // Catches the three signals from now on, once each.
 void StopOnSignals();
 
+// Gives the three signals their default action again, for work no stop applies to (a count, an
+// undo); one that came meanwhile takes effect now.
+void DefaultSignals();
+
 // The signal that asked for a stop, or 0.
 int StopSignal();
 

@@ -54,9 +54,15 @@ int RunTreeRename(const Options& options, const RunChoices& choices, const std::
         tree.expectedEntries =
             CountTree(SystemFileSystem(), directory, masks, {}, {}, choices.callsInFlight).entries;
     }
-    const TreeReport report = RenameTree(SystemFileSystem(), directory, masks, tree, observer);
+    TreeReport report = RenameTree(SystemFileSystem(), directory, masks, tree, observer);
     if (bar != nullptr) {
         bar->Clear();
+    }
+    if (report.stopped && tree.expectedEntries == 0) {
+        // The entries of the folders the run never entered, counted now: renames keep them.
+        CountUnreachedEntries(
+            report,
+            CountTree(SystemFileSystem(), directory, masks, {}, {}, choices.callsInFlight).entries);
     }
     if (report.directoryError != 0) {
         return Fail(kExitUsage, "cannot read directory", directory,

@@ -74,10 +74,7 @@ public:
     // Returns false when there was nothing to report: the run did not make this rename.
     bool Rename(const JournalEntry& entry, UndoResult& result) {
         if (entry.made == RenameMade::NotMade) {
-            // A link asked for may have been made though its answer was lost (a share that
-            // dropped): the file may bear both names, or the new one alone where the answer to
-            // removing the old name was lost too.
-            return entry.linking && NotMadeLinkLeftItsMark(entry, result);
+            return MadeAfterAll(entry, result);
         }
         result = RenameMadeBack(entry);
         return true;
@@ -193,6 +190,27 @@ private:
                           UndoMatch::OldNameOnly);
         }
         return Result(entry, UndoOutcome::NotRestored, UndoReason::NoLongerThere, 0);
+    }
+
+    // A rename the run was told failed may have been made all the same, its answer lost (a
+    // share that dropped; the fallbacks are the shares' ways). A link asked for may have left
+    // the file under both names, or under the new one alone; a rename over the run's own
+    // placeholder made leaves the old name free and the new one on the entry. A rename with no
+    // fallback step is the run's no more: another program (another run) may have made it.
+    bool MadeAfterAll(const JournalEntry& entry, UndoResult& result) {
+        // A link refused by the file system is followed by a placeholder: both are looked at.
+        if (entry.linking && NotMadeLinkLeftItsMark(entry, result)) {
+            return true;
+        }
+        FileIdentity atNew;
+        FileIdentity atOld;
+        if (!entry.reserved || OnAnotherVolume(entry, volume_) ||
+            fs_.Stat(handle_, entry.newName.c_str(), atNew) != 0 ||
+            fs_.Stat(handle_, entry.oldName.c_str(), atOld) != ENOENT) {
+            return false;
+        }
+        result = RenameMadeBack(entry);
+        return true;
     }
 
     // A rename the run did not make, whose link was asked for. Once the journal says the link

@@ -74,7 +74,8 @@ struct UndoReport {
 
 // Handles the journal's entries last first, so that names freed by later renames are back
 // before earlier ones need them. Only renames the run made are undone: one the journal of a run
-// that ended does not mark as made is no news. An entry is renamed back only when the same file
+// that ended does not mark as made is no news, unless the names show it was made all the same
+// (its answer lost on a share that dropped). An entry is renamed back only when the same file
 // bears its new name and no entry bears its old name; an entry found under its old name already
 // counts as in place, so undoing twice changes nothing the second time. The same file is the one
 // with the recorded device and inode on the same volume or, since those change when a volume is

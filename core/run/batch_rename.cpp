@@ -188,7 +188,7 @@ struct MaskRun {
         // A mask the run does not get to is only listed: no tags read, no progress shown. The
         // stop is asked for here, before tags are read (over a share each read waits for the
         // server), as the question before the first entry.
-        const bool stoppedBefore = Stopped();
+        const bool stoppedBefore = entries.empty() ? report.stopped() : Stopped();
         std::vector<EntryTags> tagsRead;
         if (tags != nullptr && !stoppedBefore) {
             tagsRead = ReadTagsOf(*tags, entries, EntriesWorthTags(entries, naming));
@@ -255,9 +255,10 @@ struct MaskRun {
     // calls in flight, each rename that no other depends on (nor it on another) is handed over
     // in the plan's order, and each other one waits for all in flight and is made alone, so
     // that every outcome is the one the plan's order gives; with one, each is made in turn on
-    // this thread. Progress counts the entries done; a stop ends the run after the renames in
-    // flight. An entry the journal could not record (it could not be read: another program
-    // moved it meanwhile) is not renamed: no rename is made without its journal line.
+    // this thread. Progress counts the entries taken up (in flight: done); a stop ends the run
+    // after the renames in flight. An entry the journal could not record (it could not be read:
+    // another program moved it meanwhile) is not renamed: no rename is made without its journal
+    // line.
     std::vector<RunReport::Result> CarryOut(const FolderPlan& plan) {
         std::vector<PlannedRename> renames = plan.Renames();
         std::vector<std::size_t> entryOf;  // the plan's entry of each rename
@@ -328,6 +329,10 @@ struct MaskRun {
             if (alone) {
                 waitForAll();
             }
+            if (!calls) {
+                // One at a time, the bar moves on as each entry is taken up.
+                progress.Advance();
+            }
             hand([&, i, k] {
                 RunReport::Result result;
                 {
@@ -339,7 +344,9 @@ struct MaskRun {
                 if (result.outcome == Outcome::Renamed) {
                     observer.Renamed(k);
                 }
-                progress.Advance();
+                if (calls) {
+                    progress.Advance();
+                }
             });
             if (alone) {
                 waitForAll();

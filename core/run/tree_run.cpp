@@ -376,7 +376,19 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
         return report;
     }
     observer.RunEnded();
-    return run.report();
+    TreeReport report = run.report();
+    CountUnreachedEntries(report, choices.expectedEntries);
+    return report;
+}
+
+void CountUnreachedEntries(TreeReport& report, std::size_t expectedEntries) {
+    std::size_t met = 0;
+    for (const std::size_t total : report.totals) {
+        met += total;
+    }
+    if (report.stopped && expectedEntries > met) {
+        report.totals[static_cast<std::size_t>(Outcome::NotReached)] += expectedEntries - met;
+    }
 }
 
 TreeCount CountTree(FileSystem& fs, const std::string& root,

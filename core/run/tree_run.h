@@ -75,6 +75,11 @@ TreeReport RenameTree(FileSystem& fs, const std::string& root,
                       std::span<const std::string_view> masks, const TreeRunChoices& choices,
                       RunObserver& observer);
 
+// A stopped run never meets the entries of the folders it did not enter: where the tree's
+// entries were counted (`expectedEntries`, 0: not counted), those the report does not hold are
+// added to the entries not reached, so that its totals add up to the tree.
+void CountUnreachedEntries(TreeReport& report, std::size_t expectedEntries);
+
 struct TreeCount {
     std::size_t entries = 0;         // entries the masks accept, over every folder read
     std::size_t folders = 0;         // folders read, the chosen one included

@@ -523,9 +523,9 @@ TEST_P(FileSystemMatrixTest, RunKilledBetweenTheStepsOfItsRenamesIsUndone) {
 unsigned Seed() {
     const std::size_t given = SizeFromEnvironment("KESTRAVA_MATRIX_SEED", 0);
     const unsigned seed =
-        given != 0 ? static_cast<unsigned>(given)
-                   : static_cast<unsigned>(
-                         std::chrono::steady_clock::now().time_since_epoch().count());
+        given != 0
+            ? static_cast<unsigned>(given)
+            : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::cout << "random moments from KESTRAVA_MATRIX_SEED=" << seed << std::endl;
     return seed;
 }
@@ -574,8 +574,8 @@ std::int64_t FileSystemMatrixTest::TimeAWholeRun(const std::vector<std::string>&
     const auto start = std::chrono::steady_clock::now();
     const CliOutcome whole = RunCliFor(arguments);
     EXPECT_TRUE(whole.status == 0 || whole.status == 1) << whole.out << whole.err;
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now() - start)
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
         .count();
 }
 
@@ -630,20 +630,26 @@ TEST_P(FileSystemMatrixTest, AnotherProgramRenamingMeanwhileLeavesNoFileUnderTwo
     const std::string underneath = truth_ + "/" + name;
     std::atomic<bool> running{true};
     std::thread other([&] {
-        // Each file in turn moved away and back by name, never replacing an entry.
+        // Each file in turn moved away and back by name, never replacing an entry; through
+        // its folder's descriptor, which follows the folder should the run rename it meanwhile.
         while (running) {
             for (const TreeEntry& entry : kLibrary) {
                 if (entry.type != EntryType::File) {
                     continue;
                 }
-                const std::string path = underneath + "/" + entry.path;
-                const std::string away = path + ".moving";
-                if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, away.c_str(),
-                                RENAME_NOREPLACE) == 0) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(300));
-                    ::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, path.c_str(),
-                                RENAME_NOREPLACE);
+                const int folder = ::open((underneath + "/" + FolderOf(entry.path)).c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (folder < 0) {
+                    continue;  // renamed by the run already
                 }
+                const std::string file = entry.path.substr(entry.path.rfind('/') + 1);
+                const std::string away = file + ".moving";
+                if (::renameat2(folder, file.c_str(), folder, away.c_str(), RENAME_NOREPLACE) ==
+                    0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    ::renameat2(folder, away.c_str(), folder, file.c_str(), RENAME_NOREPLACE);
+                }
+                ::close(folder);
             }
         }
     });
@@ -675,6 +681,11 @@ TEST_P(FileSystemMatrixTest, InterruptedRunEndsWithASummaryAndIsUndoneExactly) {
     std::vector<std::string> arguments = inFlight;
     arguments.insert(arguments.end(), {"--journal", journal, music});
     const pid_t cli = StartCliQuietly(arguments);
+    // Once the journal is there the program is running; then a random moment of its run.
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(journal) && std::chrono::steady_clock::now() < ready) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     std::this_thread::sleep_for(delay);
     ::kill(cli, SIGINT);
     int status = 0;

@@ -99,7 +99,7 @@ TEST(HostileEntriesTest, DirectoryRemovedMidRunEndsEveryEntryWithAnOutcome) {
     EXPECT_EQ(report.renamed(), 50u);
     EXPECT_EQ(report.notRenamed(), 50u);
     for (std::size_t i = 50; i < report.size(); ++i) {
-        EXPECT_EQ(report[i].reason, Reason::SystemError) << report[i].name;
+        EXPECT_EQ(report[i].reason, Reason::GoneMeanwhile) << report[i].name;
         EXPECT_EQ(report[i].error, ENOENT) << report[i].name;
     }
     EXPECT_FALSE(report.succeeded());

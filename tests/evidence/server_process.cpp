@@ -165,6 +165,14 @@ bool WaitForFuseMount(const std::string& path, ServerProcess& daemon, int second
     return WaitFor([&path] { return IsFuseMount(path); }, daemon, seconds);
 }
 
+void DetachDeadFuseMount(const std::string& path) {
+    // A mount whose daemon died answers ENOTCONN to statfs: taken down lazily, unasked.
+    const std::string quoted = "'" + path + "'";
+    if (std::system(("fusermount3 -u -z " + quoted + " 2>/dev/null").c_str()) != 0) {
+        std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+    }
+}
+
 void UnmountFuse(const std::string& path) {
     if (!IsFuseMount(path)) {
         return;

@@ -48,6 +48,9 @@ bool IsFuseMount(const std::string& path);
 // Waits up to `seconds` for a FUSE mount at `path`, while `daemon` still runs.
 bool WaitForFuseMount(const std::string& path, ServerProcess& daemon, int seconds);
 
+// Takes down the FUSE mount at `path` whose daemon is gone (it answers ENOTCONN).
+void DetachDeadFuseMount(const std::string& path);
+
 // Unmounts a FUSE mount at `path`, lazily if it is busy; nothing when nothing is mounted there.
 void UnmountFuse(const std::string& path);
 

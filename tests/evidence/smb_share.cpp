@@ -128,7 +128,7 @@ bool SmbShare::Mount() {
 
 void SmbShare::Drop() {
     smbnetfs_.Kill();
-    UnmountFuse(mountPoint_.path());
+    DetachDeadFuseMount(mountPoint_.path());
 }
 
 bool SmbShare::Remount() {

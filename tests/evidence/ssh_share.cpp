@@ -89,7 +89,7 @@ bool SshShare::Mount() {
 
 void SshShare::Drop() {
     sshfs_.Kill();
-    UnmountFuse(mountPoint_.path());
+    DetachDeadFuseMount(mountPoint_.path());
 }
 
 bool SshShare::Remount() {

@@ -136,24 +136,53 @@ TEST(ADroppedShare, LeavesNoFileUnderTwoNamesOnceUndone) {
     }
 }
 
-// The server made the placeholder, and the answer never came: the run gives the reservation up,
-// and undo removes the empty entry while the old name is there.
-TEST(ADroppedShare, LeavesNoPlaceholderOnceUndone) {
-    for (const char* reserved : {"a.mp3", "Folder"}) {
-        SCOPED_TRACE(reserved);
+// The server made the placeholder, or the rename over it, and the answer never came: the run
+// reports the rename refused, and undo removes the empty entry while the old name is there, or
+// renames the entry back once the old name is free.
+TEST(ADroppedShare, LeavesNoPlaceholderAndNoRenameOnceUndone) {
+    const struct {
+        const char* label;
+        Fault lost;
+        const char* left;  // the new name the lost answer leaves taken
+        std::size_t restored;
+        std::size_t removed;
+    } cases[] = {
+        {"PlaceholderOfAFile",
+         {Call::CreateExclusive, "a.mp3", EIO, Effect::PerformThenFail},
+         "a.mp3",
+         2,
+         1},
+        {"PlaceholderOfAFolder",
+         {Call::CreateExclusive, "Folder", EIO, Effect::PerformThenFail},
+         "Folder",
+         2,
+         1},
+        {"RenameOfAFile",
+         {Call::RenameReplacing, "01 a.mp3", EIO, Effect::PerformThenFail},
+         "a.mp3",
+         3,
+         0},
+        {"RenameOfAFolder",
+         {Call::RenameReplacing, "03 Folder", EIO, Effect::PerformThenFail},
+         "Folder",
+         3,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         TempDirectory home;
-        ScriptedFileSystem fs({{Call::RenameNoReplace, "", EINVAL},
-                               {Call::Link, "", EPERM},
-                               {Call::CreateExclusive, reserved, EIO, Effect::PerformThenFail}});
+        ScriptedFileSystem fs(
+            {{Call::RenameNoReplace, "", EINVAL}, {Call::Link, "", EPERM}, c.lost});
         Fill(fs);
         const auto before = Contents(fs);
         Journal journal;
         RunJournaled(fs, home.PathOf("run"), journal);
-        ASSERT_TRUE(fs.Contains(reserved));
+        ASSERT_TRUE(fs.Contains(c.left));
 
         const UndoReport undone = UndoJournal(fs, journal);
         EXPECT_EQ(undone.count(UndoOutcome::NotRestored), 0U);
-        EXPECT_EQ(undone.count(UndoOutcome::PlaceholderRemoved), 1U);
+        EXPECT_EQ(undone.count(UndoOutcome::Restored), c.restored);
+        EXPECT_EQ(undone.count(UndoOutcome::PlaceholderRemoved), c.removed);
         EXPECT_EQ(Contents(fs), before);
     }
 }

@@ -278,6 +278,27 @@ TEST(TreeRun, StopEndsTheRunAfterTheEntryAtHandAndEntersNoFurtherFolder) {
     EXPECT_TRUE(Tree(dir.path()).count("01 - Artist/02 - Album/01 - Intro.mp3"));
 }
 
+// Counted beforehand, the entries of the folders a stopped run never entered are not reached
+// too: the report adds up to the tree.
+TEST(TreeRun, AStoppedRunCountsTheEntriesOfFoldersNeverEnteredAsNotReached) {
+    TempDirectory dir;
+    FillLibrary(dir);
+    const TreeCount count = CountTree(SystemFileSystem(), dir.path(), kAll, {}, {});
+    Recorder recorder;
+    recorder.stop = [&] { return recorder.renames == 2; };
+    TreeRunChoices choices;
+    choices.expectedEntries = count.entries;
+    const TreeReport report = RenameTree(SystemFileSystem(), dir.path(), kAll, choices, recorder);
+    ASSERT_TRUE(report.stopped);
+    std::size_t total = 0;
+    for (const std::size_t outcome : report.totals) {
+        total += outcome;
+    }
+    EXPECT_EQ(total, count.entries);
+    EXPECT_EQ(report.renamed(), 2u);
+    EXPECT_GT(report.notReached(), 2u);
+}
+
 // The real file system, each journal flush left out: a deep tree flushes once per folder.
 class UnflushedFileSystem : public ForwardingFileSystem {
 public:
