@@ -113,6 +113,14 @@
         <source>Что делает выбор «для флешки»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Номер 01: номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки (01 … 12, 001 … 120), так что файлы идут по порядку при любой сортировке по имени; всё после номера остаётся как было. Где номер остаётся как есть, столбец «Что будет» говорит почему.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Что делает выбор «номер 01»</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -317,6 +325,18 @@
     </message>
     <message>
         <source>имя не в UTF-8: флешка может его не принять</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>сторона %1, номер дорожки %2 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>диск %1, номер дорожки %2 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер дорожки %1 выровнен</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -584,6 +604,22 @@
     </message>
     <message>
         <source>Каждое новое имя станет таким, какое примут FAT, exFAT и Windows: символы, которых они не берут, заменяются; имя, которое там совпало бы с другим, не даётся</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Оставить номер дорожки и дописать нули впереди до ширины папки (01 … 12), чтобы файлы шли по порядку при сортировке по имени</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выравнивать номера дорожек</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки, но не меньше чем двумя цифрами; всё после номера остаётся как было</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер 01</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
