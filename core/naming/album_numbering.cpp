@@ -256,8 +256,12 @@ void Decide(std::span<const std::string_view> names, std::span<const std::option
             fitting = &*own[i];
         }
         if (numbered && fitting != nullptr) {
-            decisions[i] = {fitting->cut, TrackOf(*fitting, hundreds), Settled::ByShape,
-                            false,        fitting->numberStart,        fitting->width};
+            decisions[i] = {.cut = fitting->cut,
+                            .track = TrackOf(*fitting, hundreds),
+                            .settled = Settled::ByShape,
+                            .inDoubt = false,
+                            .numberStart = fitting->numberStart,
+                            .numberWidth = fitting->width};
         } else if (own[i]) {
             const AlbumTags* entryTags = i < tags.size() && tags[i] ? &*tags[i] : nullptr;
             decisions[i] = DecideInDoubt(names[i], *own[i], entryTags);
