@@ -80,6 +80,7 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     CheckBox2 = ui_->CheckBox2;
     CheckBox3 = ui_->CheckBox3;
     CheckBox4 = ui_->CheckBox4;
+    PadNumbersBox = ui_->PadNumbersBox;
     Button2 = ui_->Button2;
     Label1 = ui_->Label1;
     ProgressBar1 = ui_->ProgressBar1;
@@ -97,6 +98,10 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
                              static_cast<QWidget*>(CheckBox4), static_cast<QWidget*>(Label1)}) {
         control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
     }
+    // "номер 01" stands right after "для флешки", however wide that grew, under the preview
+    // button.
+    PadNumbersBox->setGeometry(CheckBox4->geometry().right() + 4, PadNumbersBox->y(),
+                               PadNumbersBox->sizeHint().width(), PadNumbersBox->height());
     StatusBar1->showMessage(QString::fromUtf8(kestrava::settings::kCredit));
     // A screen reader reaches the type list's text field on its own: it bears the list's name.
     ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
@@ -124,6 +129,17 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
     // The count always matches the type shown: a chosen or typed type counts at once.
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::FileTypeChange);
     connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::ShowFileCount);
+    // The track number is either taken away or kept at the folder's width: one box at a time.
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool album) {
+        if (album) {
+            PadNumbersBox->setChecked(false);
+        }
+    });
+    connect(PadNumbersBox, &QCheckBox::toggled, this, [this](bool pad) {
+        if (pad) {
+            CheckBox2->setChecked(false);
+        }
+    });
     connect(treeCounter_, &TreeCounter::counted, this, &TForm1::ShowTreeCount);
 
     DirectoryListBox1Change();
@@ -181,6 +197,7 @@ kestrava::RunChoices TForm1::ChosenRun() {
     kestrava::RunChoices choices;
     choices.naming.replaceEscapedSpaces = CheckBox1->isChecked();
     choices.naming.album = CheckBox2->isChecked();
+    choices.naming.pad = PadNumbersBox->isChecked();
     choices.naming.portable = CheckBox4->isChecked();
     tags_.reset();
     tagFiles_.reset();

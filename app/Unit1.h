@@ -1,7 +1,8 @@
 // Form1, the program's one window: pick a volume and a directory, a file type, the "%20" option,
-// the album mode and names for a stick; it shows how many entries of that type the directory holds
-// and renames them from its start button. A run works on a thread of its own, so the window stays
-// alive and can stop it; everything else runs in the window's handlers, on the GUI thread.
+// the album mode, numbers that sort and names for a stick; it shows how many entries of that type
+// the directory holds and renames them from its start button. A run works on a thread of its own,
+// so the window stays alive and can stop it; everything else runs in the window's handlers, on the
+// GUI thread.
 #pragma once
 
 #include <QMainWindow>
@@ -78,6 +79,7 @@ public:
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3;
     QCheckBox* CheckBox4;
+    QCheckBox* PadNumbersBox;  // "номер 01": keep track numbers, at the folder's width
     QPushButton* Button2;
     LinkLabel* Label1;
     HoldingProgressBar* ProgressBar1;
@@ -144,7 +146,8 @@ private:
         std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder = {});
     // What the window's controls choose for a run, the same for the start button and the
     // preview: the one place where they become the run's choices. With "только номер" ticked,
-    // the run takes only each name's track number away; with "для флешки", each new name is then
+    // the run takes only each name's track number away; with "номер 01", it keeps each
+    // track number and writes it at the folder's width; with "для флешки", each new name is then
     // made one that FAT, exFAT and Windows accept; where the choices read tags, those of
     // the current directory's files the run asks for are read afresh, once per file, and kept
     // until the next choice.

@@ -24,6 +24,12 @@ PreviewDialog::PreviewDialog(QWidget* parent)
                              "файла. Где имя остаётся или меняется не так, как обычно, столбец "
                              "«Что будет» говорит почему."),
                           this)),
+      padNote(new QLabel(tr("Номер 01: номер дорожки, узнанный по именам всей папки, остаётся "
+                            "и пишется с нулями впереди до ширины самого большого номера папки "
+                            "(01 … 12, 001 … 120), так что файлы идут по порядку при любой "
+                            "сортировке по имени; всё после номера остаётся как было. Где номер "
+                            "остаётся как есть, столбец «Что будет» говорит почему."),
+                         this)),
       portableNote(new QLabel(tr("Для флешки: новые имена станут такими, какие примут FAT, exFAT "
                                  "и Windows; что изменено в имени, говорит столбец «Что будет». "
                                  "Имя, которое там совпало бы с другим, не даётся."),
@@ -54,6 +60,10 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     modeNote->setTextFormat(Qt::PlainText);
     modeNote->setWordWrap(true);
     modeNote->hide();
+    padNote->setAccessibleName(tr("Что делает выбор «номер 01»"));
+    padNote->setTextFormat(Qt::PlainText);
+    padNote->setWordWrap(true);
+    padNote->hide();
     portableNote->setAccessibleName(tr("Что делает выбор «для флешки»"));
     portableNote->setTextFormat(Qt::PlainText);
     portableNote->setWordWrap(true);
@@ -74,6 +84,7 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addWidget(modeNote);
+    layout->addWidget(padNote);
     layout->addWidget(portableNote);
     layout->addWidget(table, 1);
     layout->addWidget(buttons);
@@ -92,6 +103,7 @@ void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
     setWindowTitle(wholeTree ? tr("Просмотр: %1 с подпапками").arg(Decoded(directory))
                              : tr("Просмотр: %1").arg(Decoded(directory)));
     modeNote->setVisible(choices.naming.album);
+    padNote->setVisible(choices.naming.pad);
     portableNote->setVisible(choices.naming.portable);
     const std::string path = kestrava::DirectoryPath(directory.toStdString());
     readError_ = wholeTree ? model->LoadTree(fs, path, masks, choices)

@@ -37,6 +37,7 @@ public:
     QTableView* table;
     QLabel* summary;
     QLabel* modeNote;      // what the album mode does; shown only in that mode
+    QLabel* padNote;       // what "номер 01" does; shown only when it is chosen
     QLabel* portableNote;  // what names for a stick are; shown only when they are chosen
     QPushButton* checkAll;
     QPushButton* clearAll;

@@ -225,7 +225,8 @@ QString PreviewModel::OutcomeText(const Folder& folder, std::size_t row) const {
 
 QString PreviewModel::FateText(const Folder& folder, std::size_t row) const {
     const kestrava::EntryReport entry = folder.report[row];
-    const QString albumReason = DescribeAlbumReason(entry);
+    // Why the track number is what it is: the album mode's words, or the padding's.
+    const QString albumReason = entry.pad ? DescribePadReason(entry) : DescribeAlbumReason(entry);
     switch (entry.outcome) {
         case kestrava::Outcome::Renamed:
             return albumReason.isEmpty() ? tr("будет переименован")

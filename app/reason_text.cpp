@@ -136,6 +136,43 @@ QString DescribeAlbumReason(const kestrava::EntryReport& entry) {
     return {};
 }
 
+QString DescribePadReason(const kestrava::EntryReport& entry) {
+    using kestrava::PadReason;
+    if (!entry.pad) {
+        return {};
+    }
+    switch (entry.pad->reason) {
+        case PadReason::Padded: {
+            const kestrava::AlbumTrack& track = *entry.pad->track;
+            if (track.side != '\0') {
+                return ReasonText::tr("сторона %1, номер дорожки %2 выровнен")
+                    .arg(QLatin1Char(track.side))
+                    .arg(track.number);
+            }
+            if (track.disc != 0) {
+                return ReasonText::tr("диск %1, номер дорожки %2 выровнен")
+                    .arg(track.disc)
+                    .arg(track.number);
+            }
+            return ReasonText::tr("номер дорожки %1 выровнен").arg(track.number);
+        }
+        case PadReason::AtWidth:
+        case PadReason::NoTrackNumber:
+            return {};
+        case PadReason::NotFolderNumbering:
+            return ReasonText::tr("не подходит к нумерации папки");
+        case PadReason::AloneInFolder:
+            return ReasonText::tr("один в папке, нумерацию узнать не из чего");
+        case PadReason::KeptByTitle:
+            return ReasonText::tr("оставлено по тегу названия");
+        case PadReason::KeptByArtist:
+            return ReasonText::tr("оставлено по тегу исполнителя");
+        case PadReason::WouldChangeAgain:
+            return ReasonText::tr("изменилось бы снова при втором запуске");
+    }
+    return {};
+}
+
 QString DescribePortableChanges(const kestrava::EntryReport& entry) {
     if (!entry.portable) {
         return {};

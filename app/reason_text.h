@@ -1,4 +1,5 @@
-// Why an entry was not renamed, why the album mode named it as it did, and what making names
+// Why an entry was not renamed, why the album mode named it as it did, what became of its track
+// number with "номер 01", and what making names
 // portable changed, in Russian words for the window.
 #pragma once
 
@@ -13,6 +14,10 @@ QString DescribeReason(const kestrava::EntryReport& entry);
 // Why the album mode keeps or cleans the entry's name otherwise than the default rule; empty
 // where it does the same.
 QString DescribeAlbumReason(const kestrava::EntryReport& entry);
+
+// What "номер 01" did to the entry's track number, or why the name keeps a number at its
+// front as it is; empty where there is nothing to say (no number, or already at the width).
+QString DescribePadReason(const kestrava::EntryReport& entry);
 
 // What making the name portable ("для флешки") changed in the entry's new name, and that the name
 // is not UTF-8, as "для флешки: …"; empty where the run did not make names portable or the rule

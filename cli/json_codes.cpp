@@ -68,6 +68,28 @@ const char* AlbumReasonCode(AlbumReason reason) {
     return nullptr;
 }
 
+const char* PadReasonCode(PadReason reason) {
+    switch (reason) {
+        case PadReason::Padded:
+            return "padded";
+        case PadReason::AtWidth:
+            return "at_width";
+        case PadReason::NoTrackNumber:
+            return "no_track_number";
+        case PadReason::NotFolderNumbering:
+            return "not_folder_numbering";
+        case PadReason::AloneInFolder:
+            return "alone_in_folder";
+        case PadReason::KeptByTitle:
+            return "kept_by_title";
+        case PadReason::KeptByArtist:
+            return "kept_by_artist";
+        case PadReason::WouldChangeAgain:
+            return "would_change_again";
+    }
+    return "";
+}
+
 const char* KeptByCode(KeptBy keptBy) {
     switch (keptBy) {
         case KeptBy::None:

@@ -13,6 +13,8 @@ const char* OutcomeCode(Outcome outcome);
 const char* ReasonCode(Reason reason);
 // The "album_reason"; null where the album mode agrees with the default rule.
 const char* AlbumReasonCode(AlbumReason reason);
+// The "pad_reason", for every entry of a run that padded track numbers.
+const char* PadReasonCode(PadReason reason);
 // The "kept_by"; null where no tag kept digits.
 const char* KeptByCode(KeptBy keptBy);
 

@@ -82,6 +82,11 @@ void PrintRunEntry(std::FILE* out, const EntryReport& entry, std::string_view ho
             line["album_message"] = DescribeAlbumReason(entry);
         }
     }
+    if (style.pad && entry.pad) {
+        line["track"] = TrackJson(entry.pad->track);
+        line["pad_reason"] = PadReasonCode(entry.pad->reason);
+        line["pad_message"] = DescribePadReason(entry);
+    }
     if (style.portable) {
         line["portable_changes"] = PortableChangesJson(entry.portable);
         if (entry.portable && !entry.portable->validUtf8) {

@@ -51,6 +51,9 @@ has "track": {"disc": D, "number": N} ("side": "A" for a vinyl side; disc 0 when
 none) for the track number it lost, or null; and where its new name is not the default rule's,
 "album_reason" (track_number_only, no_track_number, not_folder_numbering, alone_in_folder,
 kept_by_title, kept_by_artist, confirmed_by_track_tag or would_change_again) and "album_message".
+With --pad every entry also has "track" (as with --album, for the track number it keeps, or
+null), "pad_reason" (padded, at_width, no_track_number, not_folder_numbering, alone_in_folder,
+kept_by_title, kept_by_artist or would_change_again) and "pad_message".
 With --portable every entry also has "portable_changes": what the rule changed in its new name
 beyond the track number, as a list of replaced_characters, removed_controls, composed,
 trailing_dots_or_spaces, reserved_name, prefixed and shortened ([] when nothing), and
@@ -66,6 +69,17 @@ does not fit loses a number only when it plainly is one ('07 Title', '7 - Title'
 '[07] Title') or its own track number tag says so; there the title and artist tags keep their
 digits as with --use-tags. '7 Days.mp3', '1984.mp3' and '2015 song.mp3' keep their names, and a
 second run changes nothing. Files are opened only for the names in doubt.
+
+Pad (--pad): the track numbers are kept instead, and written at the folder's width so that the
+names sort in playing order wherever names sort as text: the width of the folder's largest track
+number, never less than 2. Among '1 - Intro.mp3' to '12 - Outro.mp3', '1 - Intro.mp3' becomes
+'01 - Intro.mp3' and '12 - Outro.mp3' stays; from track 100 on, '1' becomes '001'. The track
+numbers are those --album learns from the folder, with the same doubts and the same tags read.
+A disc or side stays and its track is padded: 'CD1 - 1 - Song.mp3' becomes
+'CD1 - 01 - Song.mp3', '1-7 Song.mp3' becomes '1-07 Song.mp3'; a side's tracks take their own
+side's width, so 'A1' stays 'A1' unless side A reaches 10. The separator and all that follows
+the number are kept byte for byte; '99 Luftballons.mp3' among other names keeps its name, and a
+second run changes nothing. --pad and --album exclude each other.
 
 Tags (--use-tags): for a name that would lose a leading run, the file's own title and artist tags
 (ID3 in mp3, Vorbis comments in ogg and flac, INFO and id3 chunks in wav, MP4 atoms; by content)
@@ -163,6 +177,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     auto* albumOption = app.add_flag(
         "--album", options.naming.album,
         "Take away only the track number, learnt from the folder's own numbering, see below");
+    auto* padOption =
+        app.add_flag("--pad", options.naming.pad,
+                     "Keep the track number instead, written at the folder's width so that "
+                     "names sort, see below")
+            ->excludes(albumOption);
     auto* portableOption =
         app.add_flag("--portable", options.naming.portable,
                      "Also make each new name one that FAT, exFAT and Windows accept, see below");
@@ -192,6 +211,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         ->excludes(journalOption)
         ->excludes(tagsOption)
         ->excludes(albumOption)
+        ->excludes(padOption)
         ->excludes(portableOption);
     dryRunOption->excludes(journalOption);
     undoOption->excludes(typeOption)
@@ -199,6 +219,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         ->excludes(spacesOption)
         ->excludes(tagsOption)
         ->excludes(albumOption)
+        ->excludes(padOption)
         ->excludes(portableOption)
         ->excludes(dryRunOption)
         ->excludes(countOption)

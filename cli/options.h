@@ -17,7 +17,7 @@ inline constexpr int kExitUsage = 2;  // bad usage, or a directory or journal th
 struct Options {
     std::string directory = ".";
     std::vector<std::string> masks;  // the type's masks, or those given with --mask
-    // -s, --use-tags, --album and --portable, written straight into the core's type
+    // -s, --use-tags, --album, --pad and --portable, written straight into the core's type
     kestrava::NamingChoices naming;
     bool dryRun = false;
     bool count = false;

@@ -94,6 +94,48 @@ std::string DescribeAlbumReason(const EntryReport& entry) {
     return {};
 }
 
+std::string DescribePadReason(const EntryReport& entry) {
+    if (!entry.pad) {
+        return {};
+    }
+    const std::string track = entry.pad->track ? ", " + TrackText(*entry.pad->track) : "";
+    switch (entry.pad->reason) {
+        case PadReason::Padded:
+            return "written at the folder's width" + track;
+        case PadReason::AtWidth:
+            return "already at the folder's width" + track;
+        case PadReason::NoTrackNumber:
+            return "no track number";
+        case PadReason::NotFolderNumbering:
+            return "does not fit the folder's numbering";
+        case PadReason::AloneInFolder:
+            return "alone in its folder, no numbering to learn";
+        case PadReason::KeptByTitle:
+            return "kept by the title tag";
+        case PadReason::KeptByArtist:
+            return "kept by the artist tag";
+        case PadReason::WouldChangeAgain:
+            return "a second run would change it again";
+    }
+    return {};
+}
+
+bool KeptNumberOfItsOwn(const PadEntry& pad) {
+    switch (pad.reason) {
+        case PadReason::NotFolderNumbering:
+        case PadReason::AloneInFolder:
+        case PadReason::KeptByTitle:
+        case PadReason::KeptByArtist:
+        case PadReason::WouldChangeAgain:
+            return true;
+        case PadReason::Padded:
+        case PadReason::AtWidth:
+        case PadReason::NoTrackNumber:
+            break;
+    }
+    return false;
+}
+
 std::string DescribePortableNote(const EntryReport& entry) {
     if (!entry.portable) {
         return {};

@@ -18,6 +18,14 @@ std::string DescribeReason(const EntryReport& entry);
 // the track number, 7"); empty where the two agree.
 std::string DescribeAlbumReason(const EntryReport& entry);
 
+// With --pad, what became of the entry's track number ("written at the folder's width, 7") or
+// why it has none ("does not fit the folder's numbering"); empty without a padding.
+std::string DescribePadReason(const EntryReport& entry);
+
+// Whether, with --pad, the entry keeps a number at its front that is not taken for its track
+// number: worth a word to people even though its name stays.
+bool KeptNumberOfItsOwn(const PadEntry& pad);
+
 // With --portable, what the rule changed in the entry's new name beyond the track number
 // ("portable: composed (NFC), removed trailing dots or spaces"), and a word on a name that is
 // not UTF-8; empty where there is nothing to say or the run did not make names portable.

@@ -18,6 +18,7 @@ struct OutputStyle {
     bool dryRun = false;    // nothing was changed: say what would have been
     bool usedTags = false;  // the run read tags: JSON says which tag kept digits
     bool album = false;     // the run took away only track numbers: say which, and why
+    bool pad = false;       // the run padded track numbers: say which, and why not
     bool portable = false;  // the run made names portable: say what that changed
 };
 
@@ -28,12 +29,13 @@ inline OutputStyle RunStyle(const Options& options) {
             .dryRun = options.dryRun,
             .usedTags = options.naming.useTags,
             .album = options.naming.album,
+            .pad = options.naming.pad,
             .portable = options.naming.portable};
 }
 
 // One form of output: lines for people (TextPrinter, text_printer.h) or JSON lines for programs
 // (JsonPrinter, json_printer.h). Each writes every report the command line prints; the style
-// says what more to show (quiet, dry run, tags, album, portable names).
+// says what more to show (quiet, dry run, tags, album, padding, portable names).
 class ReportPrinter {
 public:
     virtual ~ReportPrinter() = default;

@@ -84,10 +84,12 @@ void PrintUndoResult(std::FILE* out, const UndoResult& result, const OutputStyle
 }
 
 // Whether an entry that keeps its name has something to say: in album mode, that it is kept
-// otherwise than the default rule would keep it; with --portable, that it is not UTF-8, or that
+// otherwise than the default rule would keep it; with --pad, that a number at its front is not
+// taken for its track number; with --portable, that it is not UTF-8, or that
 // FAT takes its name for another's the run keeps.
 bool KeptWithNote(const EntryReport& entry, const OutputStyle& style) {
     return (style.album && entry.albumReason != AlbumReason::None) ||
+           (style.pad && entry.pad && KeptNumberOfItsOwn(*entry.pad)) ||
            (entry.portable &&
             (!entry.portable->validUtf8 || entry.portable->twinOf != PortableNote::kNoTwin));
 }
@@ -161,9 +163,12 @@ std::string FailureText(const EntryReport& entry, const Holder& holder, const Ou
 }
 
 // The words in brackets after a renamed entry, or after "kept: ": why album mode names it as it
-// does, and what the portable rule changed.
+// does, why padding kept a number as it is, and what the portable rule changed.
 std::string EntryNote(const EntryReport& entry, const OutputStyle& style) {
     std::string note = style.album ? DescribeAlbumReason(entry) : std::string();
+    if (style.pad && entry.pad && KeptNumberOfItsOwn(*entry.pad)) {
+        note = DescribePadReason(entry);
+    }
     const std::string portable = DescribePortableNote(entry);
     if (!note.empty() && !portable.empty()) {
         note += "; ";

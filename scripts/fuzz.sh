@@ -15,7 +15,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build/fuzz/artifacts build/fuzz/logs
 pids=()
-fuzzers=(album_numbering clean_name portable_names rename_plan tag_cleaning)
+fuzzers=(album_numbering clean_name portable_names rename_plan tag_cleaning track_padding)
 for fuzzer in "${fuzzers[@]}"; do
     mkdir -p "build/fuzz/corpus/$fuzzer"
     "build/fuzz/fuzz/kestrava_fuzz_$fuzzer" \

@@ -111,6 +111,14 @@
         <source>Что делает выбор «для флешки»</source>
         <translation>What the “for USB sticks” choice does</translation>
     </message>
+    <message>
+        <source>Номер 01: номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки (01 … 12, 001 … 120), так что файлы идут по порядку при любой сортировке по имени; всё после номера остаётся как было. Где номер остаётся как есть, столбец «Что будет» говорит почему.</source>
+        <translation>Number 01: the track number learnt from the names of the whole folder stays, written with zeros in front to the width of the folder’s largest number (01 … 12, 001 … 120), so that the files come in order wherever names are sorted; everything after the number stays as it was. Where a number stays as it is, the “What happens” column says why.</translation>
+    </message>
+    <message>
+        <source>Что делает выбор «номер 01»</source>
+        <translation>What the “number 01” choice does</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -320,6 +328,18 @@
     <message>
         <source>другая программа тем временем переместила или удалила его</source>
         <translation>another program moved or removed it meanwhile</translation>
+    </message>
+    <message>
+        <source>сторона %1, номер дорожки %2 выровнен</source>
+        <translation>side %1, track number %2 padded</translation>
+    </message>
+    <message>
+        <source>диск %1, номер дорожки %2 выровнен</source>
+        <translation>disc %1, track number %2 padded</translation>
+    </message>
+    <message>
+        <source>номер дорожки %1 выровнен</source>
+        <translation>track number %1 padded</translation>
     </message>
 </context>
 <context>
@@ -592,6 +612,22 @@ The name at hand is finished; the others stay as they are.</translation>
     <message>
         <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
         <translation>The run was cut short by a failure: %1. What was renamed can be put back.</translation>
+    </message>
+    <message>
+        <source>номер 01</source>
+        <translation>number 01</translation>
+    </message>
+    <message>
+        <source>Оставить номер дорожки и дописать нули впереди до ширины папки (01 … 12), чтобы файлы шли по порядку при сортировке по имени</source>
+        <translation>Keep the track number and put zeros in front to the folder’s width (01 … 12), so that the files come in order when sorted by name</translation>
+    </message>
+    <message>
+        <source>Выравнивать номера дорожек</source>
+        <translation>Pad track numbers</translation>
+    </message>
+    <message>
+        <source>Номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки, но не меньше чем двумя цифрами; всё после номера остаётся как было</source>
+        <translation>The track number learnt from the names of the whole folder stays, written with zeros in front to the width of the folder’s largest number, at least two digits; everything after the number stays as it was</translation>
     </message>
 </context>
 <context>

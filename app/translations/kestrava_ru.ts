@@ -113,6 +113,14 @@
         <source>Что делает выбор «для флешки»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Номер 01: номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки (01 … 12, 001 … 120), так что файлы идут по порядку при любой сортировке по имени; всё после номера остаётся как было. Где номер остаётся как есть, столбец «Что будет» говорит почему.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Что делает выбор «номер 01»</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -321,6 +329,17 @@
     </message>
     <message>
         <source>другая программа тем временем переместила или удалила его</source>
+    </message>
+    <message>
+        <source>сторона %1, номер дорожки %2 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>диск %1, номер дорожки %2 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер дорожки %1 выровнен</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -592,6 +611,21 @@
     </message>
     <message>
         <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
+    </message>
+    <message>
+        <source>Оставить номер дорожки и дописать нули впереди до ширины папки (01 … 12), чтобы файлы шли по порядку при сортировке по имени</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Выравнивать номера дорожек</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки, но не меньше чем двумя цифрами; всё после номера остаётся как было</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>номер 01</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -27,6 +27,8 @@ struct Decision {
     std::optional<AlbumTrack> track;
     Settled settled = Settled::NoToken;
     bool inDoubt = false;
+    std::uint32_t numberStart = 0;  // where the token's track number stands
+    std::uint8_t numberWidth = 0;
 };
 
 // A shape as one number, so that comparing two costs no string comparison: the kind, then the
@@ -165,6 +167,8 @@ AlbumTrack TrackOf(const TrackToken& token, bool hundreds) {
 Decision DecideInDoubt(std::string_view name, const TrackToken& token, const AlbumTags* tags) {
     Decision decision;
     decision.inDoubt = true;
+    decision.numberStart = token.numberStart;
+    decision.numberWidth = token.width;
     if (tags != nullptr) {
         const KeptStart kept = FindKeptStartBefore(name, tags->text, token.cut);
         if (kept.keptBy != KeptBy::None) {
@@ -252,7 +256,12 @@ void Decide(std::span<const std::string_view> names, std::span<const std::option
             fitting = &*own[i];
         }
         if (numbered && fitting != nullptr) {
-            decisions[i] = {fitting->cut, TrackOf(*fitting, hundreds), Settled::ByShape, false};
+            decisions[i] = {.cut = fitting->cut,
+                            .track = TrackOf(*fitting, hundreds),
+                            .settled = Settled::ByShape,
+                            .inDoubt = false,
+                            .numberStart = fitting->numberStart,
+                            .numberWidth = fitting->width};
         } else if (own[i]) {
             const AlbumTags* entryTags = i < tags.size() && tags[i] ? &*tags[i] : nullptr;
             decisions[i] = DecideInDoubt(names[i], *own[i], entryTags);
@@ -340,6 +349,25 @@ std::vector<std::string_view> StableNewNames(std::span<const std::string_view> n
 }
 
 }  // namespace
+
+std::vector<TrackReading> ReadFolderNumbering(std::span<const std::string_view> names,
+                                              std::span<const std::optional<AlbumTags>> tags) {
+    Scratch scratch;
+    std::vector<Decision> decisions;
+    Decide(names, tags, scratch, decisions);
+    std::vector<TrackReading> readings;
+    readings.reserve(names.size());
+    for (const Decision& decision : decisions) {
+        TrackReading reading{decision.track, ReasonOf(decision.settled, names.size() == 1),
+                             decision.inDoubt, decision.numberStart, decision.numberWidth};
+        // A title or artist tag that begins at the number itself keeps it as its own.
+        if (reading.track && decision.numberStart + decision.numberWidth > decision.cut) {
+            reading.track.reset();
+        }
+        readings.push_back(reading);
+    }
+    return readings;
+}
 
 AlbumNumbering NumberAlbum(std::span<const std::string_view> names, const NamingChoices& naming,
                            std::span<const std::optional<AlbumTags>> tags) {

@@ -86,6 +86,25 @@ struct AlbumNumbering {
     std::vector<AlbumEntry> entries;
 };
 
+// How the rule's first pass (steps 2 to 5) reads one name, before step 6 settles what it takes
+// away: for a naming step that keeps the track number where it stands.
+struct TrackReading {
+    std::optional<AlbumTrack> track;  // the name's track number, when the pass reads one
+    // TrackNumberOnly or ConfirmedByTrackTag with a track; without, why the name has none
+    // (NoTrackNumber, NotFolderNumbering, AloneInFolder, KeptByTitle, KeptByArtist). KeptByTitle
+    // and KeptByArtist also go with a track whose tag begins after it.
+    AlbumReason reason;
+    bool inDoubt;               // as AlbumEntry::inDoubt
+    std::uint32_t numberStart;  // with a track: where its digits stand in the name
+    std::uint8_t numberWidth;   // and how many there are
+};
+
+// Steps 2 to 5 of the rule over one folder's names, whose "%20" the caller has replaced if it
+// would: each name's track number and where it stands. `tags` as for NumberAlbum. Linear in
+// the number of names.
+std::vector<TrackReading> ReadFolderNumbering(std::span<const std::string_view> names,
+                                              std::span<const std::optional<AlbumTags>> tags = {});
+
 // The rule above over one folder's names. `tags` is empty, or parallel to `names` with the
 // tags of (at least) the entries a first call without tags marked in doubt; names without tags
 // are decided without. Linear in the number of names.

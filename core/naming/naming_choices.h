@@ -1,5 +1,6 @@
 // naming/ owns the rules that make a new name from an old one: the default rule, track tokens,
-// album numbering, the tag-aware rule, the loss check and case folding; pure functions of names.
+// album numbering, track padding, the tag-aware rule, the loss check and case folding; pure
+// functions of names.
 //
 // The naming steps a user chooses for a run, one flag each. The rules read the flags they honour
 // from here, and the plan (PlanFolder) composes the steps in one place: a new naming step is a
@@ -15,6 +16,9 @@ struct NamingChoices {
     bool useTags = false;
     // Take only each folder's track numbers away (NumberAlbum) instead of the whole leading run.
     bool album = false;
+    // Instead of taking track numbers away, keep each folder's and write them at its width
+    // (PadTrackNumbers). Excludes `album`.
+    bool pad = false;
     // Then make each new name one that FAT, exFAT and Windows accept (MakePortable), and refuse a
     // rename whose new name would clash there with another entry's (PortableClashKey).
     bool portable = false;

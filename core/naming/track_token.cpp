@@ -64,7 +64,7 @@ void SkipSeparatorBytes(std::string_view name, std::size_t& at) {
 
 // The token itself, without its separator: kind, numbers and where it ends.
 std::optional<TrackToken> ReadHead(std::string_view name, TokenKind kind) {
-    TrackToken token{kind, 0, 0, 0, false, false, 0, 0};
+    TrackToken token{kind, 0, 0, 0, false, false, 0, 0, 0};
     std::size_t at = 0;
     std::optional<Digits> track;
     switch (kind) {
@@ -139,6 +139,9 @@ std::optional<TrackToken> ReadHead(std::string_view name, TokenKind kind) {
     }
     token.number = track->value;
     token.width = track->width;
+    // The digits end where the token does, or before its closing bracket.
+    const std::size_t digitsEnd = kind == TokenKind::Bracketed ? at - 1 : at;
+    token.numberStart = static_cast<std::uint32_t>(digitsEnd - track->width);
     token.padded = track->padded;
     token.separatorStart = static_cast<std::uint32_t>(at);
     return token;

@@ -19,11 +19,12 @@ enum class TokenKind : std::uint8_t { Number, DiscTrack, Disc, Side, Bracketed, 
 
 struct TrackToken {
     TokenKind kind;
-    std::uint16_t disc;    // the disc of DiscTrack and Disc, the side letter of Side, else 0
-    std::uint16_t number;  // the track number
-    std::uint8_t width;    // how many digits the track number has
-    bool padded;           // the track number has more than one digit and starts with '0'
-    bool dashed;           // DiscTrack joined by '-'
+    std::uint16_t disc;         // the disc of DiscTrack and Disc, the side letter of Side, else 0
+    std::uint16_t number;       // the track number
+    std::uint8_t width;         // how many digits the track number has
+    bool padded;                // the track number has more than one digit and starts with '0'
+    bool dashed;                // DiscTrack joined by '-'
+    std::uint32_t numberStart;  // where the track number's digits begin
     std::uint32_t separatorStart;  // where the token ends and its separator begins
     std::uint32_t cut;             // where what is left of the name begins
 

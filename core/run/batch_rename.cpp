@@ -425,7 +425,8 @@ struct MaskRun {
     void Report(FolderPlan plan, std::vector<RunReport::Result> results) {
         RememberForLaterMasks(plan, results);
         report.AddAll(std::move(plan.names), std::move(plan.newNames), std::move(results),
-                      std::move(plan.keptBy), std::move(plan.album), std::move(plan.portable));
+                      std::move(plan.keptBy), std::move(plan.album), std::move(plan.portable),
+                      std::move(plan.pad));
     }
 
     // Remembers each entry whose name after this mask (the new one if renamed) a later mask

@@ -81,6 +81,25 @@ std::vector<std::string_view> ViewsOf(const NameList& names) {
     return views;
 }
 
+// The album numbering's tags for each entry a first pass (`entries`, with `inDoubt`) was in
+// doubt about, from `tags`, read for those entries in their order.
+template <typename Entry>
+std::vector<std::optional<AlbumTags>> TagsInDoubt(const std::vector<Entry>& entries,
+                                                  std::span<const EntryTags> tags) {
+    std::vector<std::optional<AlbumTags>> albumTags(entries.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size() && next < tags.size(); ++i) {
+        if (entries[i].inDoubt) {
+            const EntryTags& read = tags[next++];
+            albumTags[i] =
+                AlbumTags{.trackNumber = read.trackNumber != 0 ? std::optional(read.trackNumber)
+                                                               : std::nullopt,
+                          .text = read};
+        }
+    }
+    return albumTags;
+}
+
 // The album numbering of `names`; `tags`, when not empty, are those read for the entries a
 // first numbering without them was in doubt about, in their order.
 AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
@@ -90,18 +109,18 @@ AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
     if (tags.empty()) {
         return numbering;
     }
-    std::vector<std::optional<AlbumTags>> albumTags(names.size());
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < names.size() && next < tags.size(); ++i) {
-        if (numbering.entries[i].inDoubt) {
-            const EntryTags& read = tags[next++];
-            albumTags[i] =
-                AlbumTags{.trackNumber = read.trackNumber != 0 ? std::optional(read.trackNumber)
-                                                               : std::nullopt,
-                          .text = read};
-        }
+    return NumberAlbum(views, naming, TagsInDoubt(numbering.entries, tags));
+}
+
+// The track numbers of `names` at the folder's width; `tags` as for NumberFolder.
+TrackPadding PadFolder(const NameList& names, const NamingChoices& naming,
+                       std::span<const EntryTags> tags) {
+    const std::vector<std::string_view> views = ViewsOf(names);
+    TrackPadding padding = PadTrackNumbers(views, naming);
+    if (tags.empty()) {
+        return padding;
     }
-    return NumberAlbum(views, naming, albumTags);
+    return PadTrackNumbers(views, naming, TagsInDoubt(padding.entries, tags));
 }
 
 // What a second run would strip from the front of `name`: with the text's rule, the leading
@@ -172,8 +191,9 @@ void MakeNamesPortable(FolderPlan& plan, bool textRule) {
         note.changes = made.changes;
         note.validUtf8 = made.validUtf8;
         const bool trackToken = i < plan.album.size() && plan.album[i].track.has_value();
+        // Padding takes nothing away: only what this step stripped is lost.
         note.losesMoreThanTrackNumber =
-            stripped || (plan.names[i] != cleaned &&
+            stripped || (plan.pad.empty() && plan.names[i] != cleaned &&
                          LosesMoreThanTrackNumber(plan.names[i], cleaned, trackToken));
         portableNames.Add(made.name);
     }
@@ -236,13 +256,17 @@ void NoteTwinsKept(FolderPlan& plan, const std::vector<std::string>& keys) {
 }
 
 // Each entry's new name: the rule that takes the track number away (the album numbering, the
-// tag-aware rule or the text's rule), then each step every new name goes through. The one place
-// where the naming steps compose.
+// tag-aware rule or the text's rule) or the one that keeps it at the folder's width (padding),
+// then each step every new name goes through. The one place where the naming steps compose.
 void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const EntryTags> tags) {
     if (naming.album) {
         AlbumNumbering numbering = NumberFolder(plan.names, naming, tags);
         plan.newNames = std::move(numbering.newNames);
         plan.album = std::move(numbering.entries);
+    } else if (naming.pad) {
+        TrackPadding padding = PadFolder(plan.names, naming, tags);
+        plan.newNames = std::move(padding.newNames);
+        plan.pad = std::move(padding.entries);
     } else if (naming.useTags && !tags.empty()) {
         plan.keptBy = NameKeepingTags(plan.names, tags, naming, plan.newNames);
     } else {
@@ -253,7 +277,7 @@ void NameEntries(FolderPlan& plan, const NamingChoices& naming, std::span<const 
         }
     }
     if (naming.portable) {
-        MakeNamesPortable(plan, !naming.album && !naming.useTags);
+        MakeNamesPortable(plan, !naming.album && !naming.pad && !naming.useTags);
     }
 }
 
@@ -274,22 +298,30 @@ bool LeftAlone::Contains(std::string_view name, Reason& why) const {
 }
 
 bool ReadsTags(const NamingChoices& naming) {
-    return naming.useTags || naming.album;
+    return naming.useTags || naming.album || naming.pad;
 }
 
 std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingChoices& naming) {
     if (!ReadsTags(naming)) {
         return {};
     }
-    if (!naming.album) {
-        return EntriesStartingWithStripChars(names);
-    }
     std::vector<std::size_t> worth;
-    const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), naming);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (numbering.entries[i].inDoubt) {
-            worth.push_back(i);
+    if (naming.album) {
+        const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), naming);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (numbering.entries[i].inDoubt) {
+                worth.push_back(i);
+            }
         }
+    } else if (naming.pad) {
+        const TrackPadding padding = PadTrackNumbers(ViewsOf(names), naming);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (padding.entries[i].inDoubt) {
+                worth.push_back(i);
+            }
+        }
+    } else {
+        worth = EntriesStartingWithStripChars(names);
     }
     return worth;
 }

@@ -13,6 +13,7 @@
 #include "naming/album_numbering.h"
 #include "naming/name_list.h"
 #include "naming/naming_choices.h"
+#include "naming/track_padding.h"
 #include "run/run_observer.h"
 #include "run/run_report.h"
 #include "tags/tag_source.h"
@@ -57,6 +58,9 @@ struct FolderPlan {
     std::vector<KeptBy> keptBy;
     // In album mode, each entry's track number and why its name is what it is; else empty.
     std::vector<AlbumEntry> album;
+    // When track numbers are padded, each entry's track number and why its name is what it is;
+    // else empty.
+    std::vector<PadEntry> pad;
     // When names are made portable, what that did to each new name; else empty.
     std::vector<PortableNote> portable;
 
@@ -66,18 +70,18 @@ struct FolderPlan {
 };
 
 // Whether a run named by `naming` reads any entry's tags, for a preview too (it shows what the
-// run would do): the tag-aware rule and the album mode do. A front end opens a tag source only
-// where this says so.
+// run would do): the tag-aware rule, the album mode and the padding do. A front end opens a tag
+// source only where this says so.
 bool ReadsTags(const NamingChoices& naming);
 
 // The entries whose tags could change their new names: the only tags a run reads. None unless
-// ReadsTags; in album mode those the numbering is in doubt about; else those starting with one
-// of StripChars (their tags could keep digits the rule would strip).
+// ReadsTags; in album mode, or padding, those the numbering is in doubt about; else those starting
+// with one of StripChars (their tags could keep digits the rule would strip).
 std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingChoices& naming);
 
 // Plans the renames of `names`. `tags`, when not empty, holds the tags read for each entry
 // EntriesWorthTags names, in its order: with `naming.useTags` the digits they name then stay
-// (CleanFileNameKeepingTags); in album mode they settle the numbering's doubts.
+// (CleanFileNameKeepingTags); in album mode, or padding, they settle the numbering's doubts.
 // With `naming.portable`, a rename whose new name would clash on FAT or exFAT with a name the
 // folder then holds is refused (TargetExists), the folder's names taken to be `folder` (all of
 // them, not only those of `names`; `names` itself when null) with each earlier rename of the

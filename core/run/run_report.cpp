@@ -10,6 +10,9 @@ namespace {
 // An entry added without the album numbering.
 constexpr AlbumEntry kNotNumbered{
     .track = std::nullopt, .reason = AlbumReason::None, .inDoubt = false};
+// An entry added without the padding.
+constexpr PadEntry kNotPadded{
+    .track = std::nullopt, .reason = PadReason::NoTrackNumber, .inDoubt = false};
 
 }  // namespace
 
@@ -25,12 +28,18 @@ EntryReport RunReport::operator[](std::size_t index) const {
     if (index < portable_.size()) {
         entry.portable = portable_[index];
     }
+    if (index < pad_.size()) {
+        entry.pad = pad_[index];
+    }
     return entry;
 }
 
 bool EntryReport::LosesMoreThanTrackNumber() const {
     if (portable.has_value()) {
         return name != newName && portable->losesMoreThanTrackNumber;
+    }
+    if (pad.has_value()) {
+        return false;
     }
     return name != newName && kestrava::LosesMoreThanTrackNumber(name, newName, track.has_value());
 }
@@ -49,12 +58,15 @@ void RunReport::Add(std::string_view name, std::string_view newName, Outcome out
     if (!portable_.empty()) {
         portable_.push_back(PortableNote{});
     }
+    if (!pad_.empty()) {
+        pad_.push_back(kNotPadded);
+    }
     ++totals_[static_cast<std::size_t>(outcome)];
 }
 
 void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> results,
                        std::vector<KeptBy> keptBy, std::vector<AlbumEntry> album,
-                       std::vector<PortableNote> portable) {
+                       std::vector<PortableNote> portable, std::vector<PadEntry> pad) {
     for (const Result& result : results) {
         ++totals_[static_cast<std::size_t>(result.outcome)];
     }
@@ -78,6 +90,11 @@ void RunReport::AddAll(NameList names, NameList newNames, std::vector<Result> re
             }
         }
         portable_.insert(portable_.end(), portable.begin(), portable.end());
+    }
+    if (!pad.empty() || !pad_.empty()) {
+        pad_.resize(results_.size(), kNotPadded);
+        pad.resize(results.size(), kNotPadded);
+        pad_.insert(pad_.end(), pad.begin(), pad.end());
     }
     if (results_.empty()) {
         names_ = std::move(names);

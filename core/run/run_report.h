@@ -11,6 +11,7 @@
 #include "naming/album_numbering.h"
 #include "naming/name_list.h"
 #include "naming/portable_names.h"
+#include "naming/track_padding.h"
 #include "tags/tag_source.h"
 
 namespace kestrava {
@@ -73,10 +74,13 @@ struct EntryReport {
     AlbumReason albumReason = AlbumReason::None;
     // When the run made names portable: what that did to newName.
     std::optional<PortableNote> portable = std::nullopt;
+    // When the run padded track numbers: the track number kept, and why newName is what it is.
+    std::optional<PadEntry> pad = std::nullopt;
 
     // Whether newName takes away more than a track number (LosesMoreThanTrackNumber): the
     // warning both front ends show. Never for an entry whose name stays, nor for one that lost
-    // only the track token the album numbering read (`track`).
+    // only the track token the album numbering read (`track`), nor for one whose track number
+    // was padded (padding takes nothing away).
     bool LosesMoreThanTrackNumber() const;
 };
 
@@ -116,10 +120,11 @@ public:
     // lists are taken over rather than copied while the report is still empty. `keptBy` is
     // empty when no tags were read, else says for each entry which tag kept digits; `album` is
     // empty unless the run was in album mode, else holds each entry's numbering; `portable` is
-    // empty unless the run made names portable, else holds what that did to each new name.
+    // empty unless the run made names portable, else holds what that did to each new name;
+    // `pad` is empty unless the run padded track numbers, else holds each entry's padding.
     void AddAll(NameList names, NameList newNames, std::vector<Result> results,
                 std::vector<KeptBy> keptBy = {}, std::vector<AlbumEntry> album = {},
-                std::vector<PortableNote> portable = {});
+                std::vector<PortableNote> portable = {}, std::vector<PadEntry> pad = {});
     void SetDirectoryError(int error);
     void SetStopped() { stopped_ = true; }
 
@@ -137,6 +142,8 @@ private:
     std::vector<AlbumEntry> album_;
     // Empty until a run that made names portable adds entries; then one for each entry.
     std::vector<PortableNote> portable_;
+    // Empty until a run that padded track numbers adds entries; then one for each entry.
+    std::vector<PadEntry> pad_;
     std::array<std::size_t, kOutcomeCount> totals_{};
     int directoryError_ = 0;
     bool stopped_ = false;

@@ -91,10 +91,10 @@ private slots:
         KeyboardWindow window(directory.path());
         TForm1& form = window.form;
         QVERIFY(QTest::qWaitForWindowActive(&form, kPatienceMs));
-        const QList<QWidget*> expected{form.DriveComboBox1, form.DirectoryListBox1, form.Button1,
-                                       form.ComboBox1,      form.CheckBox3,         form.CheckBox1,
-                                       form.CheckBox2,      form.CheckBox4,         form.Button2,
-                                       form.Label1};
+        const QList<QWidget*> expected{
+            form.DriveComboBox1, form.DirectoryListBox1, form.Button1,   form.ComboBox1,
+            form.CheckBox3,      form.CheckBox1,         form.CheckBox2, form.CheckBox4,
+            form.PadNumbersBox,  form.Button2,           form.Label1};
         QCOMPARE(QApplication::focusWidget(), form.DriveComboBox1);
 
         QList<QWidget*> visited{QApplication::focusWidget()};

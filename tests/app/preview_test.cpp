@@ -337,7 +337,8 @@ private slots:
         QCOMPARE(Listed(directory.Names()), Listed(before));
     }
 
-    // A naming box ("только номер", "для флешки"), off at start: ticked, the preview says for
+    // A naming box ("только номер", "номер 01", "для флешки"), off at start: ticked, the
+    // preview says for
     // each name what the box does and why, the start button then does just that (in album mode
     // reading tags where the folder leaves a doubt), the run is undone like any other, and the
     // count stays as it is.
@@ -348,6 +349,7 @@ private slots:
         QTest::addColumn<QStringList>("after");
         const QByteArray album = "CheckBox2";
         const QByteArray portable = "CheckBox4";
+        const QByteArray pad = "PadNumbersBox";
         QTest::newRow("titles with digits")
             << album
             << QStringList{"01 - 7 Days.mp3", "02 - 1984.mp3", "03 - Intro.mp3"}
@@ -391,6 +393,31 @@ private slots:
             << QStringList{"4 Minutes.mp3 → 4 Minutes.mp3: имя остаётся: оставлено по тегу "
                            "названия"}
             << QStringList{"4 Minutes.mp3"};
+        // The folder's numbers written at its width; a number that is not the folder's stays.
+        QTest::newRow("numbers that sort")
+            << pad
+            << QStringList{"1 - Intro.mp3", "2 - 7 Days.mp3", "3 - Outro.mp3",
+                           "99 Luftballons.mp3"}
+            << QStringList{"1 - Intro.mp3 → 01 - Intro.mp3: будет переименован: номер дорожки 1 "
+                           "выровнен",
+                           "2 - 7 Days.mp3 → 02 - 7 Days.mp3: будет переименован: номер дорожки "
+                           "2 выровнен",
+                           "3 - Outro.mp3 → 03 - Outro.mp3: будет переименован: номер дорожки 3 "
+                           "выровнен",
+                           "99 Luftballons.mp3 → 99 Luftballons.mp3: имя остаётся: не подходит к "
+                           "нумерации папки"}
+            << QStringList{"01 - Intro.mp3", "02 - 7 Days.mp3", "03 - Outro.mp3",
+                           "99 Luftballons.mp3"};
+        // The disc stays as it is; its track is padded.
+        QTest::newRow("numbers that sort, two discs")
+            << pad << QStringList{"CD1 - 1 - Intro.mp3", "CD1 - 2 - Rain.mp3", "CD2 - 1 - Snow.mp3"}
+            << QStringList{"CD1 - 1 - Intro.mp3 → CD1 - 01 - Intro.mp3: будет переименован: диск "
+                           "1, номер дорожки 1 выровнен",
+                           "CD1 - 2 - Rain.mp3 → CD1 - 02 - Rain.mp3: будет переименован: диск 1, "
+                           "номер дорожки 2 выровнен",
+                           "CD2 - 1 - Snow.mp3 → CD2 - 01 - Snow.mp3: будет переименован: диск 2, "
+                           "номер дорожки 1 выровнен"}
+            << QStringList{"CD1 - 01 - Intro.mp3", "CD1 - 02 - Rain.mp3", "CD2 - 01 - Snow.mp3"};
         // After the track number, what FAT, exFAT and Windows refuse; a safe name stays.
         QTest::newRow("names for a stick")
             << portable
@@ -447,9 +474,9 @@ private slots:
                 shown << Shown(LineOf(*preview.model, row));
             }
             // Each box's own note, and only that.
-            const bool album = box == "CheckBox2";
-            explained =
-                preview.modeNote->isHidden() != album && preview.portableNote->isHidden() == album;
+            explained = preview.modeNote->isHidden() != (box == "CheckBox2") &&
+                        preview.padNote->isHidden() != (box == "PadNumbersBox") &&
+                        preview.portableNote->isHidden() != (box == "CheckBox4");
             preview.cancelButton->click();
         };
         window.PressPreview();

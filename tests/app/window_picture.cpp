@@ -1,9 +1,9 @@
 // Renders the window, opened on a small folder of tracks, its preview, the window while a run
 // works, and the closing boxes of a run with a refused rename and of a stopped run, then the
 // window opened on a folder named on its command line and the box for a folder that is missing,
-// the window and its preview in album mode and with names for a stick, and the window, the preview
-// and the closing box over a tree ("с подпапками"), to PNG files in the build directory so a person
-// can look at them.
+// the window and its preview in album mode, with numbers that sort and with names for a stick, and
+// the window, the preview and the closing box over a tree ("с подпапками"), to PNG files in the
+// build directory so a person can look at them.
 #include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +142,13 @@ private slots:
                                << QByteArrayList{"01 - 7 Days.mp3", "02 - 1984.mp3",
                                                  "03 - Intro.mp3",  "04 - 99 Luftballons.mp3",
                                                  "4 Minutes.mp3",   "Bonus.mp3"};
+        QTest::newRow("pad") << QStringLiteral("PadNumbersBox")
+                             << QByteArrayList{
+                                    "1 - Intro.mp3",      "2 - 7 Days.mp3", "3 - 1984.mp3",
+                                    "4 - Rain.mp3",       "5 - Snow.mp3",   "6 - Wind.mp3",
+                                    "7 - Sun.mp3",        "8 - Moon.mp3",   "9 - Stars.mp3",
+                                    "10 - Sea.mp3",       "11 - Outro.mp3", "99 Luftballons.mp3",
+                                    "CD2 - 1 - Bonus.mp3"};
         QTest::newRow("portable") << QStringLiteral("CheckBox4")
                                   << QByteArrayList{"01 - Who? Me: Live.mp3",
                                                     "02 \"Quoted\" <Mix>.mp3",

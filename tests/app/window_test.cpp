@@ -81,6 +81,18 @@ private slots:
         QCOMPARE(form.CheckBox4->text(), QStringLiteral("для флешки"));
         QCOMPARE(form.CheckBox4->parentWidget(), form.GroupBox1);
         QVERIFY(!form.CheckBox4->isChecked());
+        QCOMPARE(form.PadNumbersBox->parentWidget(), form.GroupBox1);
+        QVERIFY(!form.PadNumbersBox->isChecked());
+        // The box is whole, in its group, and clear of its neighbour in its row and of the
+        // preview button.
+        const QRect pad = form.PadNumbersBox->geometry();
+        QVERIFY(pad.width() >= form.PadNumbersBox->sizeHint().width());
+        QVERIFY(form.GroupBox1->rect().contains(pad));
+        QCOMPARE(pad.y(), form.CheckBox4->y());
+        for (QWidget* other :
+             {static_cast<QWidget*>(form.CheckBox4), static_cast<QWidget*>(form.Button2)}) {
+            QVERIFY2(!pad.intersects(other->geometry()), qPrintable(other->objectName()));
+        }
         QCOMPARE(form.ProgressBar1->orientation(), Qt::Vertical);
         QCOMPARE(form.ProgressBar1->maximum(), 100);
         QCOMPARE(form.ProgressBar1->value(), 0);
@@ -88,6 +100,24 @@ private slots:
         QCOMPARE(window.Directory(), Bytes(directory.path()));
         QCOMPARE(form.DirectoryListBox1->currentRow(),
                  form.DirectoryListBox1->CurrentDirectoryRow());
+    }
+
+    // The track number is taken away ("только номер") or kept at the folder's width ("номер 01"),
+    // never both: ticking one box clears the other, and clearing leaves the other be.
+    void albumAndPadTakeTurns() {
+        TempDirectory directory;
+        OpenWindow window(directory.path());
+        TForm1& form = window.form;
+        form.CheckBox2->setChecked(true);
+        form.PadNumbersBox->setChecked(true);
+        QVERIFY(!form.CheckBox2->isChecked());
+        form.CheckBox2->setChecked(true);
+        QVERIFY(!form.PadNumbersBox->isChecked());
+        form.CheckBox2->setChecked(false);
+        QVERIFY(!form.PadNumbersBox->isChecked());
+        form.CheckBox4->setChecked(true);
+        form.PadNumbersBox->setChecked(true);
+        QVERIFY(form.CheckBox4->isChecked());
     }
 
     void firstCount_data() {
@@ -437,12 +467,20 @@ private slots:
         const QString start = window.form.Button1->text();
         const QString album = window.form.CheckBox2->text();
         const QString portable = window.form.CheckBox4->accessibleDescription();
+        const QString pad = window.form.PadNumbersBox->text();
+        // The longer English words still leave the box whole and clear of the preview button.
+        const QRect padBox = window.form.PadNumbersBox->geometry();
+        const bool padWhole = window.form.GroupBox1->rect().contains(padBox) &&
+                              !padBox.intersects(window.form.Button2->geometry()) &&
+                              !padBox.intersects(window.form.CheckBox4->geometry());
         const QString twentyOne = FileCount(21);
         InstallWindowLanguage(QLocale(QLocale::Russian));
         QCOMPARE(count, QStringLiteral("1 file"));
         QCOMPARE(twentyOne, QStringLiteral("21 files"));
         QCOMPARE(start, QStringLiteral("Go!!!"));
         QCOMPARE(album, QStringLiteral("number only"));
+        QCOMPARE(pad, QStringLiteral("number 01"));
+        QVERIFY(padWhole);
         QVERIFY2(portable.startsWith(QStringLiteral("Each new name becomes one that FAT, exFAT and "
                                                     "Windows accept")),
                  qPrintable(portable));

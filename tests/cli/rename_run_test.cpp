@@ -209,6 +209,10 @@ const UsageCase kUsageCases[] = {
     {"TwoDirectories", {"DIR", "DIR"}, "was not expected"},
     {"PortableAndCount", {"--portable", "-c", "DIR"}, "--portable"},
     {"PortableAndUndo", {"--portable", "--undo", "DIR/journal"}, "--portable"},
+    // Padding keeps the track number that album mode takes away: one or the other.
+    {"PadAndAlbum", {"--pad", "--album", "DIR"}, "--album excludes --pad"},
+    {"PadAndCount", {"--pad", "-c", "DIR"}, "--pad"},
+    {"PadAndUndo", {"--pad", "--undo", "DIR/journal"}, "--pad"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadUsage, ::testing::ValuesIn(kUsageCases),

@@ -140,6 +140,9 @@ const TagsReadCase kTagsReadCases[] = {
     {"AlbumWithTagsReadsOnlyItsDoubts",
      {.useTags = true, .album = true},
      {"03_2Pac - Changes.mp3"}},
+    // Padding reads the same numbering, and the same doubts.
+    {"PadReadsOnlyItsDoubts", {.pad = true}, {"03_2Pac - Changes.mp3"}},
+    {"PadWithTagsReadsOnlyItsDoubts", {.useTags = true, .pad = true}, {"03_2Pac - Changes.mp3"}},
 };
 
 class TagsReadTest : public ::testing::TestWithParam<TagsReadCase> {};
