@@ -290,7 +290,8 @@ private slots:
     }
 
     // A stop in the middle of the tree ends the run after the entry at hand: the folders after
-    // it are not entered.
+    // it are not entered, and their entries count as not reached (B's second and C's), so that
+    // the box adds up to the count.
     void stopMidTree() {
         TempDirectory top;
         for (const char* folder : {"A", "B", "C"}) {
@@ -319,7 +320,7 @@ private slots:
         QCOMPARE(window.boxes[0].text,
                  QStringLiteral("Остановлено.\nПройдено папок: 2.\n"
                                 "Переименовано: 3, уже чистых: 0, не переименовано: 0.\n"
-                                "Не дошла очередь: 1."));
+                                "Не дошла очередь: 2."));
         QCOMPARE(window.form.ProgressBar1->maximum(), 5);
         QCOMPARE(window.form.ProgressBar1->value(), 3);
     }
