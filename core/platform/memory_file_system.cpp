@@ -113,9 +113,14 @@ int MemoryFileSystem::CopyOpenDirectory(FileSystem& source, int handle) {
 
 void MemoryFileSystem::CopyListedDirectory(FileSystem& source, int handle,
                                            const NameList& listing) {
+    CopyListedDirectory(source, handle, listing, {});
+}
+
+void MemoryFileSystem::CopyListedDirectory(FileSystem& source, int handle, const NameList& listing,
+                                           const std::function<bool(std::string_view)>& read) {
     FileIdentity identity;
     for (std::size_t i = 0; i < listing.size(); ++i) {
-        if (source.Stat(handle, listing.c_str(i), identity) != 0) {
+        if ((read && !read(listing[i])) || source.Stat(handle, listing.c_str(i), identity) != 0) {
             // An entry that vanished since the listing is kept as a plain file of its own, so
             // that two such entries never look like one file.
             identity = FileIdentity{};

@@ -2,6 +2,7 @@
 // real run over a copy of a directory's names, and tests start from it to force faults.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,11 @@ public:
     // The same from the names `listing` (no "." or "..") of the directory open as `handle` in
     // `source`, read already: the directory is not read again.
     void CopyListedDirectory(FileSystem& source, int handle, const NameList& listing);
+    // The same, where only the entries `read` says yes to are read from the source (each a round
+    // trip on a share); the others are held as plain files of their own, which is all a plan
+    // needs of the names it does not rename: that they are taken.
+    void CopyListedDirectory(FileSystem& source, int handle, const NameList& listing,
+                             const std::function<bool(std::string_view)>& read);
 
     // From now on names that differ only in letter case (FoldedCase) name one entry, as in a
     // directory on FAT, exFAT or NTFS. Two entries that would then share a name must not exist.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -10,109 +11,18 @@
 #include <vector>
 
 #include "platform/directory_search.h"
+#include "platform/file_types.h"
 #include "platform/memory_file_system.h"
 #include "run/batch_rename.h"
 #include "run/calls_in_flight.h"
 #include "run/folders_in_flight.h"
 #include "run/forwarding_observer.h"
 #include "run/rename_plan.h"
+#include "run/tree_observers.h"
 #include "run/tree_walk.h"
 
 namespace kestrava {
 namespace {
-
-// One folder's run as the tree's observer sees it: the folder's progress moved on by the entries
-// of the folders before it, everything else passed on but the run's end, which the tree tells
-// once. A folder's run sets its maximum once per mask and moves its position once per entry,
-// after a first position of 0.
-class FolderObserver final : public ForwardingObserver {
-public:
-    FolderObserver(RunObserver& tree, std::size_t expected)
-        : ForwardingObserver(tree), expected_(expected) {}
-
-    void StartFolder() {
-        done_ += advanced_;
-        advanced_ = 0;
-        folderEntries_ = 0;
-        started_ = false;
-    }
-    std::size_t done() const { return done_ + advanced_; }
-
-    // Changed: the tree's maximum, which grows as folders show more entries than expected.
-    void SetMaximum(std::size_t maximum) override {
-        folderEntries_ += maximum;
-        const std::size_t total = std::max(expected_, done_ + folderEntries_);
-        if (total != shownMaximum_) {
-            shownMaximum_ = total;
-            next().SetMaximum(total);
-        }
-    }
-    // Changed: the tree's position.
-    void SetPosition(std::size_t) override {
-        if (started_) {
-            ++advanced_;
-        }
-        started_ = true;
-        next().SetPosition(std::min(done(), shownMaximum_));
-    }
-    // Withheld: one folder's run is not the tree's.
-    void RunEnded() override {}
-
-private:
-    std::size_t expected_;
-    std::size_t done_ = 0;      // entries of the folders before this one
-    std::size_t advanced_ = 0;  // entries of this folder met so far
-    std::size_t folderEntries_ = 0;
-    std::size_t shownMaximum_ = 0;
-    bool started_ = false;
-};
-
-// One folder's run among several at once, as the tree run hands it over: its own handle, the
-// listing the walk read, and the record of its renames (the journal's part for it).
-struct FolderTask {
-    std::string path;
-    NameList listing;
-    int handle = -1;
-    std::unique_ptr<RunObserver> record;
-    std::unique_ptr<TagSource> tags;  // where the naming reads tags
-};
-
-// What one folder's run among several tells: its record straight to the folder's part of the
-// journal, its progress kept for the tree to tell once the folder is done, and the stop asked
-// of the tree's observer, one caller at a time.
-class FolderTaskObserver final : public RunObserver {
-public:
-    FolderTaskObserver(RunObserver& record, RunObserver& tree, std::mutex& treeMutex)
-        : record_(record), tree_(tree), treeMutex_(treeMutex) {}
-
-    struct Step {
-        bool maximum;  // SetMaximum, else SetPosition
-        std::size_t value;
-    };
-    const std::vector<Step>& steps() const { return steps_; }
-
-    void SetMaximum(std::size_t maximum) override { steps_.push_back({true, maximum}); }
-    void SetPosition(std::size_t position) override { steps_.push_back({false, position}); }
-    int BeforeRenames(FileSystem& fs, int handle, std::span<const PlannedRename> plan) override {
-        return record_.BeforeRenames(fs, handle, plan);
-    }
-    void Renaming(std::size_t planned) override { record_.Renaming(planned); }
-    void Renamed(std::size_t planned) override { record_.Renamed(planned); }
-    bool StopRequested() override {
-        const std::lock_guard held(treeMutex_);
-        return tree_.StopRequested();
-    }
-    FallbackLog* Fallbacks() override { return record_.Fallbacks(); }
-    bool OwnJournal(std::string& name, FileIdentity& identity) override {
-        return record_.OwnJournal(name, identity);
-    }
-
-private:
-    RunObserver& record_;
-    RunObserver& tree_;
-    std::mutex& treeMutex_;
-    std::vector<Step> steps_;
-};
 
 class TreeRun final : public TreeVisitor {
 public:
@@ -121,7 +31,13 @@ public:
         : masks_(masks),
           choices_(choices),
           observer_(observer),
-          folderObserver_(observer, choices.expectedEntries) {}
+          folderObserver_(observer, choices.expectedEntries) {
+        for (const std::string_view mask : masks) {
+            if (!mask.empty()) {
+                accepted_.emplace_back(mask);
+            }
+        }
+    }
 
     const TreeReport& report() const { return report_; }
 
@@ -138,6 +54,12 @@ public:
         }
         if (folders_ != nullptr && HandOver(fs, handle, path, listing)) {
             return;
+        }
+        if (previews_ != nullptr) {
+            if (HandOverPreview(fs, handle, path, listing)) {
+                return;
+            }
+            WaitForPreviews();  // told in the walk's order: those handed over first
         }
         // One folder at a time: everything below it is done.
         inFlight_.WaitForAll();
@@ -170,6 +92,9 @@ public:
             inFlight_.WaitForAll();
             folders_->Wait();
         }
+        if (previews_ != nullptr) {
+            WaitForPreviews();
+        }
     }
 
 private:
@@ -180,6 +105,12 @@ private:
         const std::size_t inFlight = choices_.run.callsInFlight != 0
                                          ? choices_.run.callsInFlight
                                          : fs.CallsWorthKeepingInFlight(handle);
+        if (inFlight > 1 && choices_.preview) {
+            // A preview renames nothing on disk: each folder's copy is read and run on its own,
+            // as many at once as the run's calls, and told in the walk's order.
+            previews_ = std::make_unique<CallsInFlight>(inFlight, inFlight);
+            return;
+        }
         if (inFlight <= 1 || choices_.preview || observer_.FolderRecorder(path) == nullptr) {
             return;
         }
@@ -256,16 +187,24 @@ private:
         const RunReport folder =
             RenameListedFolder(fs, task.handle, task.listing, masks_, run, observer, &ways_);
         const std::lock_guard held(mutex_);
-        observer_.FolderEntered(task.path);
+        TellFolderRunApart(task.path, observer.steps(), folder);
+    }
+
+    // Tells a folder's run made apart: the folder entered, its progress as it went, its report.
+    // The caller holds `mutex_`.
+    void TellFolderRunApart(std::string_view path,
+                            const std::vector<FolderTaskObserver::Step>& steps,
+                            const RunReport& folder) {
+        observer_.FolderEntered(path);
         folderObserver_.StartFolder();
-        for (const FolderTaskObserver::Step& step : observer.steps()) {
+        for (const FolderTaskObserver::Step& step : steps) {
             if (step.maximum) {
                 folderObserver_.SetMaximum(step.value);
             } else {
                 folderObserver_.SetPosition(step.value);
             }
         }
-        Tally(task.path, folder);
+        Tally(path, folder);
     }
 
     RunChoices ChoicesFor(std::string_view path) const {
@@ -294,14 +233,85 @@ private:
 
     RunReport RunOverCopy(FileSystem& fs, int handle, const NameList& listing,
                           const RunChoices& run) {
+        return RunOverCopy(fs, handle, listing, run, folderObserver_);
+    }
+
+    RunReport RunOverCopy(FileSystem& fs, int handle, const NameList& listing,
+                          const RunChoices& run, RunObserver& observer) {
         MemoryFileSystem copy;
-        copy.CopyListedDirectory(fs, handle, listing);
+        // Only the entries the masks accept are read: the rest only take their names.
+        copy.CopyListedDirectory(fs, handle, listing, [this](std::string_view name) {
+            return std::any_of(accepted_.begin(), accepted_.end(),
+                               [&](const Mask& mask) { return mask.Accepts(name); });
+        });
         int copyHandle = -1;
         copy.OpenDirectory({}, copyHandle);
-        return RenameFolder(copy, copyHandle, masks_, run, folderObserver_);
+        return RenameFolder(copy, copyHandle, masks_, run, observer);
+    }
+
+    // A folder's preview among several at once: read and run over its copy on a thread of the
+    // pool; told by the walk's thread once it and every folder handed over before it are done.
+    struct PreviewTask {
+        FolderTask folder;
+        RunObserver silent;  // a preview records nothing
+        std::unique_ptr<FolderTaskObserver> observer;
+        RunReport report;
+        bool done = false;  // under `mutex_`
+    };
+
+    bool HandOverPreview(FileSystem& fs, int handle, std::string_view path,
+                         const NameList& listing) {
+        auto task = std::make_shared<PreviewTask>();
+        if (fs.DuplicateHandle(handle, task->folder.handle) != 0) {
+            return false;
+        }
+        task->folder.path.assign(path);
+        task->folder.listing = listing;
+        if (choices_.tagsOf && ReadsTags(choices_.run.naming)) {
+            task->folder.tags = choices_.tagsOf(task->folder.handle);
+        }
+        task->observer = std::make_unique<FolderTaskObserver>(task->silent, observer_, mutex_);
+        {
+            const std::lock_guard held(mutex_);
+            previewsHandedOver_.push_back(task);
+        }
+        previews_->Run([this, &fs, task] {
+            struct Done {
+                TreeRun& run;
+                FileSystem& fs;
+                PreviewTask& task;
+                ~Done() {
+                    fs.CloseDirectory(task.folder.handle);
+                    const std::lock_guard held(run.mutex_);
+                    task.done = true;
+                }
+            } done{*this, fs, *task};
+            RunChoices run = ChoicesFor(task->folder.path);
+            run.tags = task->folder.tags.get();
+            task->report =
+                RunOverCopy(fs, task->folder.handle, task->folder.listing, run, *task->observer);
+        });
+        TellPreviewsDone();
+        return true;
+    }
+
+    // Tells the previews done, in the order handed over, up to the first still in flight.
+    void TellPreviewsDone() {
+        const std::lock_guard held(mutex_);
+        while (!previewsHandedOver_.empty() && previewsHandedOver_.front()->done) {
+            const PreviewTask& task = *previewsHandedOver_.front();
+            TellFolderRunApart(task.folder.path, task.observer->steps(), task.report);
+            previewsHandedOver_.pop_front();
+        }
+    }
+
+    void WaitForPreviews() {
+        previews_->Wait();
+        TellPreviewsDone();
     }
 
     std::span<const std::string_view> masks_;
+    std::vector<Mask> accepted_;  // the masks, for the entries a preview reads
     const TreeRunChoices& choices_;
     RunObserver& observer_;
     FolderObserver folderObserver_;
@@ -319,8 +329,10 @@ private:
     std::condition_variable queueRoom_;
     std::size_t queued_ = 0;
     std::size_t mostQueued_ = 0;
-    // Last: its destructor waits for the folders in flight, which use all of the above.
+    std::deque<std::shared_ptr<PreviewTask>> previewsHandedOver_;  // under `mutex_`
+    // Last: their destructors wait for the folders in flight, which use all of the above.
     std::unique_ptr<CallsInFlight> folders_;
+    std::unique_ptr<CallsInFlight> previews_;
 };
 
 class TreeCounter final : public TreeVisitor {

@@ -33,7 +33,9 @@ struct TreeRunChoices {
     // for only where the naming reads tags (ReadsTags); no tags are read when unset.
     std::function<std::unique_ptr<TagSource>(int handle)> tagsOf;
     // Each folder's run goes over an in-memory copy of its names (MemoryFileSystem), the walk
-    // over the real folders: a preview that holds one folder's names at a time.
+    // over the real folders: a preview that holds one folder's names at a time, or, where calls
+    // are slow (a share), as many folders' as calls go in flight, read at once and told in the
+    // walk's order. Only the entries the masks accept are read; the others only take their names.
     bool preview = false;
     // The progress maximum, when counted beforehand (CountTree); else it grows as the run meets
     // folders.

@@ -138,9 +138,14 @@ TEST(TreeRun, EntersFoldersDepthFirstInByteOrderAndCleansEachFolderAfterItsConte
     EXPECT_TRUE(report.succeeded());
 }
 
+// Folders previewed several at once (a share) are told in the walk's order, as one at a time.
 TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
-    for (const auto masks :
-         {std::span<const std::string_view>(kAll), std::span<const std::string_view>(kMp3)}) {
+    for (const auto& [masks, inFlight] :
+         {std::pair{std::span<const std::string_view>(kAll), std::size_t{1}},
+          std::pair{std::span<const std::string_view>(kMp3), std::size_t{1}},
+          std::pair{std::span<const std::string_view>(kAll), std::size_t{8}},
+          std::pair{std::span<const std::string_view>(kMp3), std::size_t{8}}}) {
+        SCOPED_TRACE(inFlight);
         TempDirectory dir;
         FillLibrary(dir);
         dir.AddFile("01 - Artist/Intro.mp3");  // taken: one would not be renamed
@@ -148,6 +153,7 @@ TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
         const auto before = Tree(dir.path());
         TreeRunChoices options;
         options.preview = true;
+        options.run.callsInFlight = inFlight;
         Recorder preview;
         const TreeReport previewed =
             RenameTree(SystemFileSystem(), dir.path(), masks, options, preview);
@@ -156,6 +162,7 @@ TEST(TreeRun, PreviewTellsWhatTheRunDoesAndChangesNothing) {
         Recorder run;
         const TreeReport ran = RenameTree(SystemFileSystem(), dir.path(), masks, {}, run);
         EXPECT_EQ(preview.lines, run.lines);
+        EXPECT_EQ(preview.folders, run.folders);
         EXPECT_EQ(previewed.totals, ran.totals);
         EXPECT_EQ(ran.notRenamed(), 1u);
     }
