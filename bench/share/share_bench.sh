@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times kestrava-cli -r on a share that answers every call late: slow_share.c, a FUSE passthrough
+# Times kestrava-cli -r (and its dry run, -n) on a share that answers every call late: slow_share.c, a FUSE passthrough
 # with a fixed delay per call that serves many calls at once, as a file server does. Against it,
 # a plain serial rename(2) loop over the same tree (bare_rename plain-rename-tree: no safety, no
 # journal), the floor of any serial renamer. Times the run with its journal, the album mode and
@@ -68,6 +68,7 @@ measure() {
     case "$what" in
         serial) time_ms "$work/bare_rename" plain-rename-tree "$share" mp3 ogg wav ;;
         run) time_ms "$cli" -q -r -t audio --journal "$journal" "$share" ;;
+        dry) time_ms "$cli" -q -n -r -t audio "$share" ;;
         album) time_ms "$cli" -q -r -t audio --album --journal "$journal" "$share" ;;
         undo)
             "$cli" -q -r -t audio --journal "$journal" "$share" >/dev/null 2>&1 || true
@@ -80,16 +81,16 @@ measure() {
 echo "A share answering each call ${delay} us late; $files files in $folders folders;"
 echo "median of $repeats runs, milliseconds, and against the serial rename loop."
 echo
-echo "| share | serial rename() loop | run with journal | album mode | undo |"
-echo "|---|---|---|---|---|"
+echo "| share | serial rename() loop | run with journal | album mode | undo | dry run (-n) |"
+echo "|---|---|---|---|---|---|"
 for links in yes no; do
     declare -A figure=()
-    for what in serial run album undo; do
+    for what in serial run album undo dry; do
         figure[$what]=$(for _ in $(seq "$repeats"); do measure "$links" "$what"; done | median)
     done
     label=$([ "$links" = yes ] && echo "links (as sshfs)" || echo "no links (as SMB)")
     row="| $label | ${figure[serial]}"
-    for what in run album undo; do
+    for what in run album undo dry; do
         row="$row | ${figure[$what]} ($(awk -v a="${figure[$what]}" -v b="${figure[serial]}" \
             'BEGIN { printf "%.2fx", a / b }'))"
     done
