@@ -52,6 +52,9 @@ TEST(CallsInFlight, DoesEveryTaskAndHandsOnTheFirstFailure) {
 // In a child whose user may start no further process or thread (RLIMIT_NPROC; root is
 // exempt, so the child becomes nobody first), the pool neither hangs nor crashes.
 TEST(CallsInFlight, DoesEveryTaskWhereNoThreadCanStart) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime cannot start in a child without threads to spare";
+#endif
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
