@@ -94,6 +94,8 @@ const char* PortableChangeCode(PortableChange kind) {
             return "prefixed";
         case PortableChange::Shortened:
             return "shortened";
+        case PortableChange::LookAlikes:
+            return "look_alikes";
     }
     return "";
 }

@@ -1,8 +1,10 @@
 // Checks the portable-names rule by its promises, with a checker of the FAT, exFAT and NTFS name
 // rules written apart from it (ICU's C interface for UTF-8, UTF-16 and NFC): the result is
-// accepted there, composed, never empty, and a second pass leaves it alone; a name left alone
-// has no change noted; a name that is not UTF-8 keeps its other bytes; the clash key ignores
-// letter case and trailing dots.
+// accepted there, composed, never empty, and a second pass leaves it alone; a name those take
+// already (and composed) comes back byte for byte; a hidden name stays hidden and no other
+// becomes hidden; no replacement or cut leaves "- -" or a space or "-" at an end that the name
+// did not have; a name left alone has no change noted; a name that is not UTF-8 keeps its other
+// bytes; the clash key ignores letter case and trailing dots.
 //
 // Input: one control byte (its lowest bit: the name is a folder's), then the name.
 #include <unicode/unorm2.h>
@@ -79,7 +81,7 @@ bool IsReserved(std::string_view name) {
     }
     for (const char* device : {"COM", "LPT"}) {
         for (const char* number :
-             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"}) {
+             {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"}) {
             if (base == std::string(device) + number) {
                 return true;
             }
@@ -88,13 +90,10 @@ bool IsReserved(std::string_view name) {
     return false;
 }
 
-// The name rules of FAT, exFAT and NTFS (with windows_names), as this rule reads them.
-const char* Refusal(std::string_view name, bool directory) {
+// The name rules of FAT, exFAT and NTFS (with windows_names).
+const char* Refusal(std::string_view name) {
     if (name.empty()) {
         return "empty";
-    }
-    if (name.front() == '.') {
-        return "starts with a dot";
     }
     for (const char c : name) {
         if (IsRefusedByte(static_cast<unsigned char>(c))) {
@@ -104,11 +103,6 @@ const char* Refusal(std::string_view name, bool directory) {
     if (EndsInDotOrSpace(name)) {
         return "ends in a dot or space";
     }
-    const std::size_t dot = name.rfind('.');
-    if (!directory && dot != std::string_view::npos && dot > 0 &&
-        EndsInDotOrSpace(name.substr(0, dot))) {
-        return "ends in a dot or space before its extension";
-    }
     if (IsReserved(name)) {
         return "is a reserved device name";
     }
@@ -117,6 +111,37 @@ const char* Refusal(std::string_view name, bool directory) {
         return "is too long";
     }
     return nullptr;
+}
+
+// A file's name before its extension, or a folder's whole name.
+std::string_view Stem(std::string_view name, bool directory) {
+    const std::size_t dot = directory ? std::string_view::npos : name.rfind('.');
+    return dot == 0 || dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+bool IsSeparator(char c) {
+    return c == ' ' || c == '-';
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have.
+bool LeavesASeparatorDangling(std::string_view name, std::string_view got, bool directory) {
+    const std::string_view stem = Stem(got, directory);
+    const std::string_view own = Stem(name, directory);
+    if (stem.empty() || own.empty()) {
+        return false;
+    }
+    return (IsSeparator(stem.front()) && stem.front() != own.front()) ||
+           (IsSeparator(stem.back()) && stem.back() != own.back()) ||
+           Count(got, "- -") > Count(name, "- -");
 }
 
 bool IsNfc(const std::u16string& text) {
@@ -160,8 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kestrava::PortableName result = kestrava::MakePortable(name, directory);
     const std::string& got = result.name;
 
-    const char* refusal = Refusal(got, directory);
+    const char* refusal = Refusal(got);
     Require(refusal == nullptr, refusal == nullptr ? "" : refusal, name, got);
+    const std::optional<std::u16string> ownUnits = Utf16(name);
+    if (Refusal(name) == nullptr && (!ownUnits || IsNfc(*ownUnits))) {
+        Require(got == name, "changed a name every file system takes", name, got);
+    }
+    Require((got.front() == '.') == (!name.empty() && name.front() == '.'),
+            "hid a name, or showed a hidden one", name, got);
+    Require(!LeavesASeparatorDangling(name, got, directory), "left a separator dangling", name,
+            got);
     const std::optional<std::u16string> units = Utf16(got);
     Require(units.has_value() == result.validUtf8, "says wrongly whether it is UTF-8", name, got);
     if (units) {
