@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "naming/portable_names.h"
 
@@ -132,10 +133,11 @@ std::size_t Count(std::string_view text, std::string_view part) {
     return count;
 }
 
-// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have.
+// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have
+// once the dots and spaces at its end are gone.
 bool LeavesASeparatorDangling(std::string_view name, std::string_view got, bool directory) {
     const std::string_view stem = Stem(got, directory);
-    const std::string_view own = Stem(name, directory);
+    const std::string_view own = Stem(name.substr(0, name.find_last_not_of(". ") + 1), directory);
     if (stem.empty() || own.empty()) {
         return false;
     }
@@ -166,6 +168,24 @@ bool KeepsNonAsciiBytesOf(std::string_view part, std::string_view whole) {
         ++at;
     }
     return true;
+}
+
+// `text` without the look-alikes the rule writes in place of refused characters and dots: the
+// full-width forms and the Control Pictures.
+std::string WithoutLookAlikes(std::string_view text) {
+    std::string kept(text);
+    std::vector<std::string> lookAlikes = {"\uFF02", "\uFF0A", "\uFF1A", "\uFF1C", "\uFF1E",
+                                           "\uFF1F", "\uFF3C", "\uFF5C", "\uFF0E", "\u2421"};
+    for (char32_t control = 0; control < 0x20; ++control) {
+        lookAlikes.push_back({'\xE2', '\x90', static_cast<char>(0x80 + control)});
+    }
+    for (const std::string& lookAlike : lookAlikes) {
+        for (std::size_t at = kept.find(lookAlike); at != std::string::npos;
+             at = kept.find(lookAlike, at)) {
+            kept.erase(at, lookAlike.size());
+        }
+    }
+    return kept;
 }
 
 std::string WithAsciiLettersInUpperCase(std::string_view text) {
@@ -202,8 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(got.size() <= std::max<std::size_t>(255, name.size()), "grew past 255 bytes", name,
                 got);
     } else {
-        Require(KeepsNonAsciiBytesOf(got, name), "changed a byte of a name that is not UTF-8", name,
-                got);
+        const bool lookAlikes = result.changes.Has(kestrava::PortableChange::LookAlikes);
+        Require(KeepsNonAsciiBytesOf(lookAlikes ? WithoutLookAlikes(got) : got, name),
+                "changed a byte of a name that is not UTF-8", name, got);
     }
     Require(result.changes.Empty() == (got == name), "changes noted for an unchanged name", name,
             got);

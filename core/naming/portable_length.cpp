@@ -70,6 +70,21 @@ std::size_t CutOfUtf8(std::string_view head, std::size_t bytes, std::size_t unit
                                                                               : fits;
 }
 
+// Where to cut `head`, which is not UTF-8, to take at most `bytes` bytes: not inside what reads
+// as a UTF-8 character (a look-alike the rule wrote, or the name's own), when one is there.
+std::size_t CutOfBytes(std::string_view head, std::size_t bytes) {
+    const std::size_t fits = std::min(head.size(), bytes);
+    const auto isContinuation = [&](std::size_t at) {
+        return (static_cast<unsigned char>(head[at]) & 0xC0) == 0x80;
+    };
+    std::size_t start = fits;
+    while (start > 0 && fits - start < 3 && start < head.size() && isContinuation(start)) {
+        --start;
+    }
+    const bool insideACharacter = start < fits && static_cast<unsigned char>(head[start]) >= 0xC0;
+    return insideACharacter ? start : fits;
+}
+
 // Moves a cut at `cut` back over the spaces, "-" and dots before it, so that no separator is
 // left dangling (dots and spaces at the end would go, and lay bare a "-"), unless nothing would
 // be left.
@@ -105,7 +120,7 @@ bool Shorten(std::string& name, bool directory, bool utf8, std::size_t byteLimit
     const std::size_t cut =
         utf8 ? CutOfUtf8(head, byteBudget,
                          kLongestName - Utf16Length(std::string_view(name).substr(headSize)))
-             : std::min(headSize, byteBudget);
+             : CutOfBytes(head, byteBudget);
     const std::size_t kept = BackOverSeparators(head, cut);
     name.erase(kept, headSize - kept);
     return true;

@@ -174,7 +174,8 @@ TEST(PortableNamesSafety, EveryKindOfNameComesOutSafeStableAndUnchangedWhenValid
             EXPECT_EQ(got.front() == '.', !name.empty() && name.front() == '.');
             EXPECT_LE(Count(got, "- -"), Count(name, "- -")) << got;
             const std::string_view stem = Stem(got, directory);
-            const std::string_view ownStem = Stem(name, directory);
+            const std::string_view ownStem =
+                Stem(std::string_view(name).substr(0, name.find_last_not_of(". ") + 1), directory);
             if (ownStem.empty()) {
                 continue;
             }
