@@ -103,13 +103,24 @@ std::string_view SeparatorFor(std::string_view run, char before, char after) {
     return colon ? " - " : "";
 }
 
-// Whether a run from `begin` to `end` of `name` touches an end of the name or of its parts: its
-// start (after the dot of a hidden name), its end, or either side of the extension's dot.
-bool RunAtAnEnd(std::string_view name, std::size_t begin, std::size_t end, std::size_t dot) {
-    const bool atStart = begin == 0 || (begin == 1 && name.front() == '.');
-    const bool besideDot = dot != std::string_view::npos && (end == dot || begin == dot + 1);
-    return atStart || end == name.size() || besideDot;
-}
+// The parts of a name whose ends a run of separators must not be left at: the name up to the
+// dots and spaces at its end (which go), and the extension's dot in that.
+struct NameEnds {
+    std::size_t end;
+    std::size_t dot;
+
+    NameEnds(std::string_view name, bool directory)
+        : end(name.find_last_not_of(". ") + 1),  // npos + 1 == 0
+          dot(ExtensionDot(name.substr(0, end), directory)) {}
+
+    // Whether a run from `begin` to `stop` touches an end: the start (after the dot of a hidden
+    // name), the end, or either side of the extension's dot.
+    bool Touch(std::string_view name, std::size_t begin, std::size_t stop) const {
+        const bool atStart = begin == 0 || (begin == 1 && name.front() == '.');
+        const bool besideDot = dot != std::string_view::npos && (stop == dot || begin == dot + 1);
+        return atStart || stop >= end || besideDot;
+    }
+};
 
 void NoteChangesOf(std::string_view run, PortableChanges& changes) {
     for (const char byte : run) {
@@ -147,7 +158,7 @@ std::size_t ExtensionDot(std::string_view name, bool directory) {
 
 void AppendReplaced(std::string_view name, bool directory, std::string& out,
                     PortableChanges& changes) {
-    const std::size_t dot = ExtensionDot(name, directory);
+    const NameEnds ends(name, directory);
     for (std::size_t i = 0; i < name.size();) {
         if (name[i] == '"') {
             out += '\'';
@@ -168,7 +179,7 @@ void AppendReplaced(std::string_view name, bool directory, std::string& out,
         const std::string_view run = name.substr(i, end - i);
         if (!refused) {
             out += run;  // the name's own spaces and dashes
-        } else if (!RunAtAnEnd(name, i, end, dot)) {
+        } else if (!ends.Touch(name, i, end)) {
             out += SeparatorFor(run, name[i - 1], name[end]);
         }
         NoteChangesOf(run, changes);

@@ -67,6 +67,14 @@ struct HostileEntry {
     unsigned refusedBy = 0;
 };
 
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
 // Names of 255 bytes that grow when ':' between words becomes " - ".
 std::string LongName(std::string_view word, std::string_view extension) {
     std::string name = "01 ";
@@ -131,7 +139,7 @@ const std::vector<HostileEntry> kHostile = {
     {LongName("Ab", ".mp3"), Expect::Portable, kBoth},
     {LongName("\xD0\x96\xD0\xB8", ".mp3"), Expect::Portable, kBoth},
     {std::string(249, 'a') + ":b.mp3", Expect::Portable, kBoth},
-    {std::string(246, 'a') + " | b - c.mp3", Expect::Portable, kBoth},
+    {Repeated("\xD0\x96", 124) + ":b.mp3", Expect::Portable, kBoth},
     {"Bad\xFF?.mp3", Expect::NotUtf8, kBoth},
     {"\xE9t\xE9: Latin-1.mp3", Expect::NotUtf8, kBoth},
     {"Live. . ./", Expect::Portable},
