@@ -103,15 +103,24 @@ std::string_view SeparatorFor(std::string_view run, char before, char after) {
     return colon ? " - " : "";
 }
 
-// The parts of a name whose ends a run of separators must not be left at: the name up to the
-// dots and spaces at its end (which go), and the extension's dot in that.
+// The name's text ends after its last byte that is neither a dot, a space, nor one of a run:
+// what follows goes, or is kept as the name's own separators. So the extension the name is left
+// with is the last dot before that end ("Title.???" keeps none).
+std::size_t TextEnd(std::string_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && (name[end - 1] == '.' || IsRunByte(name[end - 1]))) {
+        --end;
+    }
+    return end;
+}
+
+// The ends of a name that a run of separators must not be left at.
 struct NameEnds {
     std::size_t end;
     std::size_t dot;
 
     NameEnds(std::string_view name, bool directory)
-        : end(name.find_last_not_of(". ") + 1),  // npos + 1 == 0
-          dot(ExtensionDot(name.substr(0, end), directory)) {}
+        : end(TextEnd(name)), dot(ExtensionDot(name.substr(0, end), directory)) {}
 
     // Whether a run from `begin` to `stop` touches an end: the start (after the dot of a hidden
     // name), the end, or either side of the extension's dot.
