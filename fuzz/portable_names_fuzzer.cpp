@@ -133,17 +133,24 @@ std::size_t Count(std::string_view text, std::string_view part) {
     return count;
 }
 
-// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have
-// once the dots and spaces at its end are gone.
-bool LeavesASeparatorDangling(std::string_view name, std::string_view got, bool directory) {
+// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have: a
+// stem that ends in one must be the name's own bytes up to there and not end at a cut, and one
+// that starts with one must start as the name does.
+bool LeavesASeparatorDangling(std::string_view name, std::string got, bool directory,
+                              const kestrava::PortableChanges& changes) {
+    if (changes.Has(kestrava::PortableChange::ReservedName)) {
+        got.erase(got.find('_'), 1);  // the mark after a device name ("prn .mp3": "prn_ .mp3")
+    }
+    const bool shortened = changes.Has(kestrava::PortableChange::Shortened);
     const std::string_view stem = Stem(got, directory);
-    const std::string_view own = Stem(name.substr(0, name.find_last_not_of(". ") + 1), directory);
-    if (stem.empty() || own.empty()) {
+    if (stem.empty() || name.empty()) {
         return false;
     }
-    return (IsSeparator(stem.front()) && stem.front() != own.front()) ||
-           (IsSeparator(stem.back()) && stem.back() != own.back()) ||
-           Count(got, "- -") > Count(name, "- -");
+    // A cut past the stem (in an extension too long to keep) leaves the stem as it was.
+    const bool cutPastTheStem = got.size() > stem.size() && name.starts_with(got);
+    const bool ownEnd = name.starts_with(stem) && (!shortened || cutPastTheStem);
+    return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
+           (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
 }
 
 bool IsNfc(const std::u16string& text) {
@@ -213,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require((got.front() == '.') == (!name.empty() && name.front() == '.'),
             "hid a name, or showed a hidden one", name, got);
-    Require(!LeavesASeparatorDangling(name, got, directory), "left a separator dangling", name,
-            got);
+    Require(!LeavesASeparatorDangling(name, got, directory, result.changes),
+            "left a separator dangling", name, got);
     const std::optional<std::u16string> units = Utf16(got);
     Require(units.has_value() == result.validUtf8, "says wrongly whether it is UTF-8", name, got);
     if (units) {
