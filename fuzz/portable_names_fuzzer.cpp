@@ -134,8 +134,9 @@ std::size_t Count(std::string_view text, std::string_view part) {
 }
 
 // Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have: a
-// stem that ends in one must be the name's own bytes up to there and not end at a cut, and one
-// that starts with one must start as the name does.
+// stem that ends in separators must not end at a cut, and the name must hold them the same way
+// (after the same byte, and before a dot or at its end); one that starts with one must start as
+// the name does.
 bool LeavesASeparatorDangling(std::string_view name, std::string got, bool directory,
                               const kestrava::PortableChanges& changes) {
     if (changes.Has(kestrava::PortableChange::ReservedName)) {
@@ -148,7 +149,12 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     }
     // A cut past the stem (in an extension too long to keep) leaves the stem as it was.
     const bool cutPastTheStem = got.size() > stem.size() && name.starts_with(got);
-    const bool ownEnd = name.starts_with(stem) && (!shortened || cutPastTheStem);
+    const std::size_t text = stem.find_last_not_of(" -");
+    const std::string ending(stem.substr(text == std::string_view::npos ? 0 : text));
+    const std::string_view trimmed = name.substr(0, name.find_last_not_of(". ") + 1);
+    const bool heldSo = stem.size() < got.size() ? name.find(ending + '.') != std::string::npos
+                                                 : trimmed.ends_with(ending);
+    const bool ownEnd = heldSo && (!shortened || cutPastTheStem);
     return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
            (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
 }

@@ -7,21 +7,22 @@
 //  1. The characters those file systems refuse are replaced readably:
 //       ":" between words      " - "  ("Artist:Title" -> "Artist - Title")
 //       ":" between digits     "-"    ("12:30" -> "12-30")
-//       "<" ">" "|" "\"       "-"    ("AC\DC" -> "AC-DC", "A -> B" -> "A - B")
+//       "<" ">" "|" "\\"       "-"    ("AC\\DC" -> "AC-DC", "A -> B" -> "A - B")
 //       "?" "*"                go     ("Who? Me" -> "Who Me", "S*P*E*C*I*A*L" -> "SPECIAL")
-//       """                   "'"
+//       "\""                   "'"
 //       tab, LF, VT, FF, CR    " "
 //       other controls         go     (U+0000-U+001F, U+007F)
 //     A run of spaces, "-" and the refused characters above becomes one separator: " - " when it
-//     holds a space and a "-" or ":" ("A: - B", "c:\Users" has none: "c-Users"), " " when it
+//     holds a space and a "-" or ":" ("A: - B", "c:\\Users" has none: "c-Users"), " " when it
 //     holds a space, "-" when it holds a "-", else what its ":" becomes or nothing. Such a run at
 //     the start or the end of the name, or beside the extension's dot, goes ("? Intro.mp3" ->
-//     "Intro.mp3", "<Live>" -> "Live", "Why:.mp3" -> "Why.mp3"). A run of the name's own spaces
-//     and "-" is kept as it is.
+//     "Intro.mp3", "<Live>" -> "Live", "Why:.mp3" -> "Why.mp3"); the name ends, and its
+//     extension is the last dot, before what goes or ends it anyway (dots, spaces and such runs:
+//     "A:.b.??" -> "A.b"). A run of the name's own spaces and "-" is kept as it is.
 //     Where that would leave nothing, or a dot in front that the name did not have (once
 //     trailing dots and spaces go), each refused character is written as its look-alike
 //     instead: the full-width form of a printable one ("?" U+FF1F, "*" U+FF0A, ":" U+FF1A, and
-//     "<" ">" "|" "\" """ likewise), the Control Picture of a control character (tab U+2409):
+//     "<" ">" "|" "\\" "\"" likewise), the Control Picture of a control character (tab U+2409):
 //     "???.mp3" -> "？？？.mp3", "|*.what" -> "｜＊.what".
 //     Only ASCII bytes are touched, so a name that is not UTF-8 keeps every other byte.
 //  2. A name that is valid UTF-8 (after step 1) is composed to NFC.
@@ -36,7 +37,8 @@
 //  5. A name that starts with a dot keeps it: a hidden name stays hidden (".a:b" -> ".a - b").
 //  6. A name longer than 255 UTF-16 units (a name that is not UTF-8: 255 bytes) is cut at a
 //     character boundary, before a combining mark's base where one is near, keeping an extension
-//     of up to 16 bytes; the spaces and "-" the cut leaves at its end go; then steps 3-4 once
+//     of up to 16 bytes (a name that is not UTF-8 is not cut inside what reads as a UTF-8
+//     character); the spaces, "-" and dots the cut leaves at its end go; then steps 3-4 once
 //     more. A UTF-8 name also never grows past the larger of 255 bytes and its own length, so
 //     that a name its file system held still fits there. A name that was not UTF-8 only in the
 //     part cut away goes through steps 2-6 again.
