@@ -148,7 +148,8 @@ bool MakeSettledPortable(std::string_view cleaned, bool textRule, PortableName& 
 // stick refuses, the same with that dot written as its full-width look-alike. (An entry whose
 // own name copies as it is keeps it: the rename is refused, as without the option.)
 std::string_view Unhidden(std::string_view name, std::string_view cleaned, std::string& buffer) {
-    if (!StartsWithDot(cleaned) || IsDotOrDotDot(cleaned) || StartsWithDot(name) || MakePortable(name, false).name == name) {
+    if (!StartsWithDot(cleaned) || IsDotOrDotDot(cleaned) || StartsWithDot(name) ||
+        MakePortable(name, false).name == name) {
         return cleaned;
     }
     buffer.assign(kFullWidthDot);
