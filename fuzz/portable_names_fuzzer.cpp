@@ -133,6 +133,18 @@ std::size_t Count(std::string_view text, std::string_view part) {
     return count;
 }
 
+// Whether `text` holds `part`, which starts with a run of separators, with no separator before
+// it.
+bool HoldsWholeRun(std::string_view text, std::string_view part) {
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1)) {
+        if (at == 0 || !IsSeparator(text[at - 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have: a
 // stem that ends in separators must not end at a cut, and the name must hold them the same way
 // (after the same byte, and before a dot or at its end); one that starts with one must start as
@@ -150,10 +162,18 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     // A cut past the stem (in an extension too long to keep) leaves the stem as it was.
     const bool cutPastTheStem = got.size() > stem.size() && name.starts_with(got);
     const std::size_t text = stem.find_last_not_of(" -");
-    const std::string ending(stem.substr(text == std::string_view::npos ? 0 : text));
-    const std::string_view trimmed = name.substr(0, name.find_last_not_of(". ") + 1);
-    const bool heldSo = stem.size() < got.size() ? name.find(ending + '.') != std::string::npos
-                                                 : trimmed.ends_with(ending);
+    const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
+    // The name without what goes from its end: dots, spaces and refused characters.
+    std::string_view trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ' ||
+                                IsRefusedByte(static_cast<unsigned char>(trimmed.back())))) {
+        trimmed.remove_suffix(1);
+    }
+    const bool endsSo =
+        trimmed.ends_with(run) &&
+        (trimmed.size() == run.size() || !IsSeparator(trimmed[trimmed.size() - run.size() - 1]));
+    const bool heldSo =
+        stem.size() < got.size() ? HoldsWholeRun(name, std::string(run) + '.') : endsSo;
     const bool ownEnd = heldSo && (!shortened || cutPastTheStem);
     return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
            (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
