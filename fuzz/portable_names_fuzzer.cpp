@@ -159,8 +159,10 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     if (stem.empty() || name.empty()) {
         return false;
     }
-    // A cut past the stem (in an extension too long to keep) leaves the stem as it was.
-    const bool cutPastTheStem = got.size() > stem.size() && name.starts_with(got);
+    // A cut ends the stem where the extension was kept (or there is none); one past the stem, in
+    // an extension too long to keep, leaves the stem as it was.
+    const bool cutAtTheStem =
+        shortened && (stem.size() == got.size() || name.ends_with(got.substr(stem.size())));
     const std::size_t text = stem.find_last_not_of(" -");
     const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
     // The name without what goes from its end: dots, spaces and refused characters.
@@ -174,7 +176,7 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
         (trimmed.size() == run.size() || !IsSeparator(trimmed[trimmed.size() - run.size() - 1]));
     const bool heldSo =
         stem.size() < got.size() ? HoldsWholeRun(name, std::string(run) + '.') : endsSo;
-    const bool ownEnd = heldSo && (!shortened || cutPastTheStem);
+    const bool ownEnd = heldSo && !cutAtTheStem;
     return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
            (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
 }

@@ -159,9 +159,9 @@ std::string_view Unhidden(std::string_view name, std::string_view cleaned, std::
 
 // Makes each new name portable. An empty new name is left as it is, to be refused; a hidden
 // entry's name stays hidden, and one the track rule would hide is not, unless its own name
-// copies as it is. The plan does not know
-// which entries are folders, so each name is taken as a file's (a folder's name then keeps an
-// "extension" when shortened; dots and spaces at its end go all the same). `textRule`: the
+// copies as it is. The plan does not know which entries are folders, so each name is taken as
+// a file's (a folder's name then keeps an "extension" when shortened; dots and spaces at its
+// end go all the same). `textRule`: the
 // text's rule took the track numbers away.
 void MakeNamesPortable(FolderPlan& plan, bool textRule) {
     NameList portableNames;
