@@ -160,9 +160,13 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
         return false;
     }
     // A cut ends the stem where the extension was kept (or there is none); one past the stem, in
-    // an extension too long to keep, leaves the stem as it was.
+    // an extension too long to keep, ends the name, and what reads as its stem after the cut is
+    // no stem of the name's.
     const bool cutAtTheStem =
         shortened && (stem.size() == got.size() || name.ends_with(got.substr(stem.size())));
+    if (shortened && !cutAtTheStem) {
+        return IsSeparator(got.back()) || Count(got, "- -") > Count(name, "- -");
+    }
     const std::size_t text = stem.find_last_not_of(" -");
     const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
     // The name without what goes from its end: dots, spaces and refused characters.
@@ -174,8 +178,8 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     const bool endsSo =
         trimmed.ends_with(run) &&
         (trimmed.size() == run.size() || !IsSeparator(trimmed[trimmed.size() - run.size() - 1]));
-    const bool heldSo =
-        stem.size() < got.size() ? HoldsWholeRun(name, std::string(run) + '.') : endsSo;
+    // Before a dot that went with the end, or that is the extension's.
+    const bool heldSo = HoldsWholeRun(name, std::string(run) + '.') || endsSo;
     const bool ownEnd = heldSo && !cutAtTheStem;
     return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
            (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
