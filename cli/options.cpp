@@ -81,8 +81,10 @@ one separator ('A -> B' becomes 'A - B', 'c:\Users' becomes 'c-Users'), and at e
 name or beside its extension the separator goes ('<Live>.mp3' becomes 'Live.mp3'). Where that
 would leave nothing, or a dot in front, the refused characters are written as full-width
 look-alikes instead ('???.mp3' becomes three U+FF1F FULLWIDTH QUESTION MARK and '.mp3'; a tab
-becomes U+2409, its Control Picture), which no rule strips. Dots and spaces at the
-end of the name go ('Live...' becomes 'Live'; 'So Long....mp3' and 'Song .mp3' are kept); a
+becomes U+2409, its Control Picture), which no rule strips. Where the track number rule would
+leave nothing of a name that would not copy, that name itself is made portable ('07 .' becomes
+'07'); where it would lay bare a dot in front of one, that dot becomes U+FF0E. Dots and spaces
+at the end of the name go ('Live...' becomes 'Live'; 'So Long....mp3' and 'Song .mp3' are kept); a
 device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, COM and LPT with a superscript 1-3, any case,
 any extension) gets a '_' after it: 'con.mp3' becomes 'con_.mp3'; the name is composed (NFC); a
 hidden name stays hidden ('.a:b.mp3' becomes '.a - b.mp3'); a name longer than 255 characters is

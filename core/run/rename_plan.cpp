@@ -148,8 +148,7 @@ bool MakeSettledPortable(std::string_view cleaned, bool textRule, PortableName& 
 // stick refuses, the same with that dot written as its full-width look-alike. (An entry whose
 // own name copies as it is keeps it: the rename is refused, as without the option.)
 std::string_view Unhidden(std::string_view name, std::string_view cleaned, std::string& buffer) {
-    if (!StartsWithDot(cleaned) || IsDotOrDotDot(cleaned) || StartsWithDot(name) ||
-        MakePortable(name, false).name == name) {
+    if (!StartsWithDot(cleaned) || StartsWithDot(name) || MakePortable(name, false).name == name) {
         return cleaned;
     }
     buffer.assign(kFullWidthDot);
@@ -157,12 +156,12 @@ std::string_view Unhidden(std::string_view name, std::string_view cleaned, std::
     return buffer;
 }
 
-// Makes each new name portable. An empty new name is left as it is, to be refused; a hidden
-// entry's name stays hidden, and one the track rule would hide is not, unless its own name
-// copies as it is. The plan does not know which entries are folders, so each name is taken as
-// a file's (a folder's name then keeps an "extension" when shortened; dots and spaces at its
-// end go all the same). `textRule`: the
-// text's rule took the track numbers away.
+// Makes each new name portable. Where the track rule leaves nothing, or would hide an entry,
+// the entry's own name is made portable, or kept where it copies as it is (the rename is then
+// refused, as without the option); a hidden entry's name stays hidden. The plan does not know which
+// entries are folders, so each name is taken as a file's (a folder's name then keeps an "extension"
+// when shortened; dots and spaces at its end go all the same). `textRule`: the text's rule took the
+// track numbers away.
 void MakeNamesPortable(FolderPlan& plan, bool textRule) {
     NameList portableNames;
     portableNames.Reserve(plan.newNames.size(), plan.newNames.byteCount());
@@ -171,13 +170,22 @@ void MakeNamesPortable(FolderPlan& plan, bool textRule) {
     std::string unhidden;
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::string_view cleaned = plan.newNames[i];
+        PortableNote& note = plan.portable[i];
+        if (cleaned.empty() || IsDotOrDotDot(cleaned)) {
+            // Nothing is left after the track rule: the entry's own name, made portable where
+            // it would not copy, or left to be refused.
+            MakePortable(plan.names[i], false, made);
+            note.changes = made.changes;
+            note.validUtf8 = made.validUtf8;
+            portableNames.Add(made.changes.Empty() ? cleaned : std::string_view(made.name));
+            continue;
+        }
         const std::string_view visible = Unhidden(plan.names[i], cleaned, unhidden);
-        if (visible.empty() || (StartsWithDot(visible) && !StartsWithDot(plan.names[i]))) {
-            portableNames.Add(cleaned);  // to be refused
+        if (StartsWithDot(visible) && !StartsWithDot(plan.names[i])) {
+            portableNames.Add(cleaned);  // to be refused: the entry's own name copies
             continue;
         }
         const bool stripped = MakeSettledPortable(visible, textRule, made);
-        PortableNote& note = plan.portable[i];
         note.changes = made.changes;
         if (visible.data() != cleaned.data()) {
             note.changes.Add(PortableChange::LookAlikes);

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "naming/name_list.h"
 #include "naming/portable_names.h"
+#include "run/rename_plan.h"
 
 namespace kestrava {
 namespace {
@@ -184,6 +186,40 @@ TEST(PortableNamesSafety, EveryKindOfNameComesOutSafeStableAndUnchangedWhenValid
             }
             if (IsSeparator(stem.front())) {
                 EXPECT_EQ(stem.front(), ownStem.front()) << "a separator left in front: " << got;
+            }
+        }
+    }
+}
+
+// What a plan with portable names makes of `name` alone in its folder: its new name, or its own
+// where it is not renamed.
+std::string PlannedName(std::string_view name, bool album, Decision& decision) {
+    NameList names;
+    names.Add(name);
+    const FolderPlan plan = PlanFolder(std::move(names), {.album = album, .portable = true});
+    decision = plan.entries[0].decision;
+    return std::string(decision == Decision::Rename ? plan.newNames[0] : plan.names[0]);
+}
+
+// The same kinds of name as entries, bare and after a track number, through the track rule (the
+// text's or the album's) and the portable step: each comes out with a name a stick takes (its
+// own where the plan refuses a rename), and with the text's rule a second plan renames nothing.
+// (The album's rule says itself where a second run would change a name again.)
+TEST(PortableNamesSafety, EveryKindOfEntryIsLeftWithANameAStickTakesThatASecondRunKeeps) {
+    for (const std::string& own : NamesOfEveryKind()) {
+        for (const std::string& name : {own, "07 " + own, "07 - " + own}) {
+            for (const bool album : {false, true}) {
+                if (name.empty()) {
+                    continue;
+                }
+                SCOPED_TRACE(::testing::PrintToString(name) + (album ? " in an album" : ""));
+                Decision decision{};
+                const std::string now = PlannedName(name, album, decision);
+                EXPECT_EQ(RefusalOnAStick(now), nullptr) << ::testing::PrintToString(now);
+                if (!album) {
+                    Decision again{};
+                    EXPECT_EQ(PlannedName(now, album, again), now);
+                }
             }
         }
     }

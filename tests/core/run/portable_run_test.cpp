@@ -80,6 +80,8 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
         // would not copy; a name that copies as it is keeps it, refused as without the option.
         {"11 .x:y.mp3", {"．x - y.mp3", Changes({K::LookAlikes, K::ReplacedCharacters}), false}},
         {"09.mp3", {".mp3", {}, false}},
+        // Where the track rule leaves nothing, the entry's own name is made portable.
+        {"12 .", {"12", Changes({K::TrailingDotsOrSpaces}), false}},
         // A hidden name stays hidden.
         {".hidden?", {".hidden", Changes({K::ReplacedCharacters}), false}},
         {"COM0.flac", {"COM0_.flac", Changes({K::ReservedName}), false}},
@@ -107,7 +109,7 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
             EXPECT_EQ(entry.LosesMoreThanTrackNumber(), expected.losesMore);
         }
         EXPECT_EQ(EntryFor(report, "09.mp3").reason, Reason::WouldBeHidden);
-        EXPECT_EQ(report.renamed(), 19U);
+        EXPECT_EQ(report.renamed(), 20U);
     }
 
     RunObserver silent;
