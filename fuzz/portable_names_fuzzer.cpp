@@ -159,11 +159,10 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     if (stem.empty() || name.empty()) {
         return false;
     }
-    // A cut ends the stem where the extension was kept (or there is none); one past the stem, in
-    // an extension too long to keep, ends the name, and what reads as its stem after the cut is
-    // no stem of the name's.
-    const bool cutAtTheStem =
-        shortened && (stem.size() == got.size() || name.ends_with(got.substr(stem.size())));
+    // A cut ends the stem where the extension was kept (16 bytes at most, or none); one past the
+    // stem, in an extension too long to keep, ends the name, and what reads as its stem after the
+    // cut is no stem of the name's.
+    const bool cutAtTheStem = shortened && got.size() - stem.size() <= 16;
     if (shortened && !cutAtTheStem) {
         return IsSeparator(got.back()) || Count(got, "- -") > Count(name, "- -");
     }
