@@ -105,6 +105,7 @@ const std::vector<HostileEntry> kHostile = {
     {"? 01.mp3", Expect::Portable, kBoth},
     {"c:\\Users.mp3", Expect::Portable, kBoth},
     {" .x.mp3", Expect::Refused},
+    {"13 .", Expect::Portable, kNtfs},  // the track rule leaves nothing: "13"
     // Hidden names are made portable and stay hidden.
     {".a:b.mp3", Expect::Portable, kBoth},
     {".gitignore...", Expect::Portable, kNtfs},
