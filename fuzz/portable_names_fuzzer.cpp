@@ -159,12 +159,13 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     if (stem.empty() || name.empty()) {
         return false;
     }
-    // A cut ends the stem where the extension was kept (16 bytes at most, or none); one past the
-    // stem, in an extension too long to keep, ends the name, and what reads as its stem after the
-    // cut is no stem of the name's.
-    const bool cutAtTheStem = shortened && got.size() - stem.size() <= 16;
-    if (shortened && !cutAtTheStem) {
-        return IsSeparator(got.back()) || Count(got, "- -") > Count(name, "- -");
+    // After a cut, the stem of the name's end is gone: where there is no extension the cut ends
+    // the name, and it must not end at a separator. (Whether a cut that left a dot kept the
+    // extension or ended in a long one is not told here: the table tests hold those cuts.)
+    const bool frontOrPairLeft = (IsSeparator(stem.front()) && stem.front() != name.front()) ||
+                                 Count(got, "- -") > Count(name, "- -");
+    if (shortened) {
+        return frontOrPairLeft || (stem.size() == got.size() && IsSeparator(got.back()));
     }
     const std::size_t text = stem.find_last_not_of(" -");
     const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
@@ -179,9 +180,7 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
         (trimmed.size() == run.size() || !IsSeparator(trimmed[trimmed.size() - run.size() - 1]));
     // Before a dot that went with the end, or that is the extension's.
     const bool heldSo = HoldsWholeRun(name, std::string(run) + '.') || endsSo;
-    const bool ownEnd = heldSo && !cutAtTheStem;
-    return (IsSeparator(stem.front()) && stem.front() != name.front()) ||
-           (IsSeparator(stem.back()) && !ownEnd) || Count(got, "- -") > Count(name, "- -");
+    return frontOrPairLeft || (IsSeparator(stem.back()) && !heldSo);
 }
 
 bool IsNfc(const std::u16string& text) {
