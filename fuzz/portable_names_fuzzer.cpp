@@ -133,12 +133,17 @@ std::size_t Count(std::string_view text, std::string_view part) {
     return count;
 }
 
-// Whether `text` holds `part`, which starts with a run of separators, with no separator before
-// it.
-bool HoldsWholeRun(std::string_view text, std::string_view part) {
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + 1)) {
-        if (at == 0 || !IsSeparator(text[at - 1])) {
+// Whether `name` holds the run of separators `run` as its own: after a byte that is no
+// separator, and before what may go from an end (a dot, a space, a refused character) or at its
+// end.
+bool HoldsRunBeforeAnEnd(std::string_view name, std::string_view run) {
+    for (std::size_t at = name.find(run); at != std::string_view::npos;
+         at = name.find(run, at + 1)) {
+        const std::size_t next = at + run.size();
+        const bool after = at == 0 || !IsSeparator(name[at - 1]);
+        const bool before = next == name.size() || name[next] == '.' || name[next] == ' ' ||
+                            IsRefusedByte(static_cast<unsigned char>(name[next]));
+        if (after && before) {
             return true;
         }
     }
@@ -169,17 +174,7 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     }
     const std::size_t text = stem.find_last_not_of(" -");
     const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
-    // The name without what goes from its end: dots, spaces and refused characters.
-    std::string_view trimmed = name;
-    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ' ||
-                                IsRefusedByte(static_cast<unsigned char>(trimmed.back())))) {
-        trimmed.remove_suffix(1);
-    }
-    const bool endsSo =
-        trimmed.ends_with(run) &&
-        (trimmed.size() == run.size() || !IsSeparator(trimmed[trimmed.size() - run.size() - 1]));
-    // Before a dot that went with the end, or that is the extension's.
-    const bool heldSo = HoldsWholeRun(name, std::string(run) + '.') || endsSo;
+    const bool heldSo = HoldsRunBeforeAnEnd(name, run);
     return frontOrPairLeft || (IsSeparator(stem.back()) && !heldSo);
 }
 
