@@ -170,7 +170,9 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     const bool frontOrPairLeft = (IsSeparator(stem.front()) && stem.front() != name.front()) ||
                                  Count(got, "- -") > Count(name, "- -");
     if (shortened) {
-        return frontOrPairLeft || (stem.size() == got.size() && IsSeparator(got.back()));
+        const bool onlySeparators = got.find_first_not_of(" -") == std::string::npos;
+        return frontOrPairLeft ||
+               (stem.size() == got.size() && IsSeparator(got.back()) && !onlySeparators);
     }
     const std::size_t text = stem.find_last_not_of(" -");
     const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
