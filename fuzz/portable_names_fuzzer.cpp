@@ -170,7 +170,7 @@ bool LeavesASeparatorDangling(std::string_view name, std::string got, bool direc
     const bool frontOrPairLeft = (IsSeparator(stem.front()) && stem.front() != name.front()) ||
                                  Count(got, "- -") > Count(name, "- -");
     if (shortened) {
-        const bool onlySeparators = got.find_first_not_of(" -") == std::string::npos;
+        const bool onlySeparators = got.find_first_not_of(" -.") == std::string::npos;
         return frontOrPairLeft ||
                (stem.size() == got.size() && IsSeparator(got.back()) && !onlySeparators);
     }
