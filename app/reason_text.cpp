@@ -66,9 +66,12 @@ QString DescribePortableChange(kestrava::PortableChange kind, std::string_view n
         case PortableChange::ReservedName:
             return ReasonText::tr("«_» после имени устройства");
         case PortableChange::Prefixed:
-            return ReasonText::tr("«_» в начале");
+            return ReasonText::tr("«_»: иначе имя было бы пустым");
         case PortableChange::Shortened:
             return ReasonText::tr("укорочено до 255 знаков");
+        case PortableChange::LookAlikes:
+            return ReasonText::tr(
+                "похожие знаки там, где иначе ничего бы не осталось (？ вместо ?)");
     }
     return {};
 }

@@ -118,6 +118,8 @@ const char* PortableChangeCode(PortableChange kind) {
             return "prefixed";
         case PortableChange::Shortened:
             return "shortened";
+        case PortableChange::LookAlikes:
+            return "look_alikes";
     }
     return "";
 }

@@ -56,7 +56,7 @@ null), "pad_reason" (padded, at_width, no_track_number, not_folder_numbering, al
 kept_by_title, kept_by_artist or would_change_again) and "pad_message".
 With --portable every entry also has "portable_changes": what the rule changed in its new name
 beyond the track number, as a list of replaced_characters, removed_controls, composed,
-trailing_dots_or_spaces, reserved_name, prefixed and shortened ([] when nothing), and
+trailing_dots_or_spaces, reserved_name, prefixed, shortened and look_alikes ([] when nothing), and
 "portable_valid_utf8": false where the name is not UTF-8, and "portable_twin_of" (and
 "portable_twin_of_hex") where an entry keeps a name FAT and exFAT take for the one another entry
 met before it keeps: one of the two would not copy there.
@@ -90,13 +90,22 @@ changed; a file without tags, damaged or unreadable gets the usual name. With --
 are read from the real files.
 
 Portable (--portable): then each new name is made one that FAT and exFAT sticks, SD cards and
-Windows accept: ':' between words becomes ' - ' ('12:30' becomes '12-30'; at either end it goes),
-'?' and '*' go, '"' becomes "'", '<' '>' '|' '\' become '-', tab and line breaks become a space
-and other control characters go; trailing dots and spaces go; a device name (CON, PRN, AUX, NUL,
-COM1-9, LPT1-9, any case, any extension) gets a '_' after it: 'con.mp3' becomes 'con_.mp3'; the
-name is composed (NFC); an empty name or one that starts with a dot gets a '_' in front; a name
-longer than 255 characters is cut before its extension. A name that is not UTF-8 keeps its
-other bytes, and is said to be so. Names that FAT takes for one (letter case, composed or not,
+Windows accept, and a name they all take is kept byte for byte: ':' between words becomes ' - '
+('12:30' becomes '12-30'), '?' and '*' go, '"' becomes "'", '<' '>' '|' '\' become '-', tab and
+line breaks become a space and other control characters go; spaces and dashes around them make
+one separator ('A -> B' becomes 'A - B', 'c:\Users' becomes 'c-Users'), and at either end of the
+name or beside its extension the separator goes ('<Live>.mp3' becomes 'Live.mp3'). Where that
+would leave nothing, or a dot in front, the refused characters are written as full-width
+look-alikes instead ('???.mp3' becomes three U+FF1F FULLWIDTH QUESTION MARK and '.mp3'; a tab
+becomes U+2409, its Control Picture), which no rule strips. Where the track number rule would
+leave nothing of a name that would not copy, that name itself is made portable ('07 .' becomes
+'07'); where it would lay bare a dot in front of one, that dot becomes U+FF0E. Dots and spaces
+at the end of the name go ('Live...' becomes 'Live'; 'So Long....mp3' and 'Song .mp3' are kept); a
+device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, COM and LPT with a superscript 1-3, any case,
+any extension) gets a '_' after it: 'con.mp3' becomes 'con_.mp3'; the name is composed (NFC); a
+hidden name stays hidden ('.a:b.mp3' becomes '.a - b.mp3'); a name longer than 255 characters is
+cut before its extension, never just after a separator. A name that is not UTF-8 keeps its other
+bytes, and is said to be so. Names that FAT takes for one (letter case, composed or not,
 trailing dots) are one name: the first entry takes it, the others are not renamed and name it.
 A second run changes nothing. 'kestrava-cli --portable -n' lists what would not copy as it is.
 

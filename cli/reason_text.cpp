@@ -60,9 +60,11 @@ const char* PortableChangeText(PortableChange kind) {
         case PortableChange::ReservedName:
             return "added _ after a reserved device name";
         case PortableChange::Prefixed:
-            return "added _ in front";
+            return "named _ as nothing else was left";
         case PortableChange::Shortened:
             return "shortened to fit 255 characters";
+        case PortableChange::LookAlikes:
+            return "wrote refused characters as full-width look-alikes, as nothing else was left";
     }
     return "";
 }

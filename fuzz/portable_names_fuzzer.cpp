@@ -1,8 +1,10 @@
 // Checks the portable-names rule by its promises, with a checker of the FAT, exFAT and NTFS name
 // rules written apart from it (ICU's C interface for UTF-8, UTF-16 and NFC): the result is
-// accepted there, composed, never empty, and a second pass leaves it alone; a name left alone
-// has no change noted; a name that is not UTF-8 keeps its other bytes; the clash key ignores
-// letter case and trailing dots.
+// accepted there, composed, never empty, and a second pass leaves it alone; a name those take
+// already (and composed) comes back byte for byte; a hidden name stays hidden and no other
+// becomes hidden; no replacement or cut leaves "- -" or a space or "-" at an end that the name
+// did not have; a name left alone has no change noted; a name that is not UTF-8 keeps its other
+// bytes; the clash key ignores letter case and trailing dots.
 //
 // Input: one control byte (its lowest bit: the name is a folder's), then the name.
 #include <unicode/unorm2.h>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "naming/portable_names.h"
 
@@ -79,7 +82,7 @@ bool IsReserved(std::string_view name) {
     }
     for (const char* device : {"COM", "LPT"}) {
         for (const char* number :
-             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"}) {
+             {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00B9", "\u00B2", "\u00B3"}) {
             if (base == std::string(device) + number) {
                 return true;
             }
@@ -88,13 +91,10 @@ bool IsReserved(std::string_view name) {
     return false;
 }
 
-// The name rules of FAT, exFAT and NTFS (with windows_names), as this rule reads them.
-const char* Refusal(std::string_view name, bool directory) {
+// The name rules of FAT, exFAT and NTFS (with windows_names).
+const char* Refusal(std::string_view name) {
     if (name.empty()) {
         return "empty";
-    }
-    if (name.front() == '.') {
-        return "starts with a dot";
     }
     for (const char c : name) {
         if (IsRefusedByte(static_cast<unsigned char>(c))) {
@@ -104,11 +104,6 @@ const char* Refusal(std::string_view name, bool directory) {
     if (EndsInDotOrSpace(name)) {
         return "ends in a dot or space";
     }
-    const std::size_t dot = name.rfind('.');
-    if (!directory && dot != std::string_view::npos && dot > 0 &&
-        EndsInDotOrSpace(name.substr(0, dot))) {
-        return "ends in a dot or space before its extension";
-    }
     if (IsReserved(name)) {
         return "is a reserved device name";
     }
@@ -117,6 +112,72 @@ const char* Refusal(std::string_view name, bool directory) {
         return "is too long";
     }
     return nullptr;
+}
+
+// A file's name before its extension, or a folder's whole name.
+std::string_view Stem(std::string_view name, bool directory) {
+    const std::size_t dot = directory ? std::string_view::npos : name.rfind('.');
+    return dot == 0 || dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+bool IsSeparator(char c) {
+    return c == ' ' || c == '-';
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether `name` holds the run of separators `run` as its own: after a byte that is no
+// separator, and before what may go from an end (a dot, a space, a refused character) or at its
+// end.
+bool HoldsRunBeforeAnEnd(std::string_view name, std::string_view run) {
+    for (std::size_t at = name.find(run); at != std::string_view::npos;
+         at = name.find(run, at + 1)) {
+        const std::size_t next = at + run.size();
+        const bool after = at == 0 || !IsSeparator(name[at - 1]);
+        const bool before = next == name.size() || name[next] == '.' || name[next] == ' ' ||
+                            IsRefusedByte(static_cast<unsigned char>(name[next]));
+        if (after && before) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `got` has a separator at an end of its stem, or a "- -", that `name` did not have: a
+// stem that ends in separators must not end at a cut, and the name must hold them the same way
+// (after the same byte, and before a dot or at its end); one that starts with one must start as
+// the name does.
+bool LeavesASeparatorDangling(std::string_view name, std::string got, bool directory,
+                              const kestrava::PortableChanges& changes) {
+    if (changes.Has(kestrava::PortableChange::ReservedName)) {
+        got.erase(got.find('_'), 1);  // the mark after a device name ("prn .mp3": "prn_ .mp3")
+    }
+    const bool shortened = changes.Has(kestrava::PortableChange::Shortened);
+    const std::string_view stem = Stem(got, directory);
+    if (stem.empty() || name.empty()) {
+        return false;
+    }
+    // After a cut, the stem of the name's end is gone: where there is no extension the cut ends
+    // the name, and it must not end at a separator. (Whether a cut that left a dot kept the
+    // extension or ended in a long one is not told here: the table tests hold those cuts.)
+    const bool frontOrPairLeft = (IsSeparator(stem.front()) && stem.front() != name.front()) ||
+                                 Count(got, "- -") > Count(name, "- -");
+    if (shortened) {
+        const bool onlySeparators = got.find_first_not_of(" -.") == std::string::npos;
+        return frontOrPairLeft ||
+               (stem.size() == got.size() && IsSeparator(got.back()) && !onlySeparators);
+    }
+    const std::size_t text = stem.find_last_not_of(" -");
+    const std::string_view run = stem.substr(text == std::string_view::npos ? 0 : text + 1);
+    const bool heldSo = HoldsRunBeforeAnEnd(name, run);
+    return frontOrPairLeft || (IsSeparator(stem.back()) && !heldSo);
 }
 
 bool IsNfc(const std::u16string& text) {
@@ -143,6 +204,24 @@ bool KeepsNonAsciiBytesOf(std::string_view part, std::string_view whole) {
     return true;
 }
 
+// `text` without the look-alikes the rule writes in place of refused characters and dots: the
+// full-width forms and the Control Pictures.
+std::string WithoutLookAlikes(std::string_view text) {
+    std::string kept(text);
+    std::vector<std::string> lookAlikes = {"\uFF02", "\uFF0A", "\uFF1A", "\uFF1C", "\uFF1E",
+                                           "\uFF1F", "\uFF3C", "\uFF5C", "\uFF0E", "\u2421"};
+    for (char32_t control = 0; control < 0x20; ++control) {
+        lookAlikes.push_back({'\xE2', '\x90', static_cast<char>(0x80 + control)});
+    }
+    for (const std::string& lookAlike : lookAlikes) {
+        for (std::size_t at = kept.find(lookAlike); at != std::string::npos;
+             at = kept.find(lookAlike, at)) {
+            kept.erase(at, lookAlike.size());
+        }
+    }
+    return kept;
+}
+
 std::string WithAsciiLettersInUpperCase(std::string_view text) {
     std::string upper;
     std::transform(text.begin(), text.end(), std::back_inserter(upper),
@@ -160,8 +239,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kestrava::PortableName result = kestrava::MakePortable(name, directory);
     const std::string& got = result.name;
 
-    const char* refusal = Refusal(got, directory);
+    const char* refusal = Refusal(got);
     Require(refusal == nullptr, refusal == nullptr ? "" : refusal, name, got);
+    const std::optional<std::u16string> ownUnits = Utf16(name);
+    if (Refusal(name) == nullptr && (!ownUnits || IsNfc(*ownUnits))) {
+        Require(got == name, "changed a name every file system takes", name, got);
+    }
+    Require((got.front() == '.') == (!name.empty() && name.front() == '.'),
+            "hid a name, or showed a hidden one", name, got);
+    Require(!LeavesASeparatorDangling(name, got, directory, result.changes),
+            "left a separator dangling", name, got);
     const std::optional<std::u16string> units = Utf16(got);
     Require(units.has_value() == result.validUtf8, "says wrongly whether it is UTF-8", name, got);
     if (units) {
@@ -169,8 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(got.size() <= std::max<std::size_t>(255, name.size()), "grew past 255 bytes", name,
                 got);
     } else {
-        Require(KeepsNonAsciiBytesOf(got, name), "changed a byte of a name that is not UTF-8", name,
-                got);
+        const bool lookAlikes = result.changes.Has(kestrava::PortableChange::LookAlikes);
+        Require(KeepsNonAsciiBytesOf(lookAlikes ? WithoutLookAlikes(got) : got, name),
+                "changed a byte of a name that is not UTF-8", name, got);
     }
     Require(result.changes.Empty() == (got == name), "changes noted for an unchanged name", name,
             got);

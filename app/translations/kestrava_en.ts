@@ -104,10 +104,6 @@
         <translation>May not be renamed: %1.</translation>
     </message>
     <message>
-        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows; что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
-        <translation>For USB sticks: the new names become ones that FAT, exFAT and Windows accept; the “What happens” column says what was changed in each. A name that would clash with another there is not given.</translation>
-    </message>
-    <message>
         <source>Что делает выбор «для флешки»</source>
         <translation>What the “for USB sticks” choice does</translation>
     </message>
@@ -118,6 +114,10 @@
     <message>
         <source>Что делает выбор «номер 01»</source>
         <translation>What the “number 01” choice does</translation>
+    </message>
+    <message>
+        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows, а имя, которое они уже берут, останется как есть. Где от имени ничего бы не осталось, запрещённые знаки заменяются похожими: «???.mp3» станет «？？？.mp3». Что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
+        <translation>For USB sticks: the new names become ones that FAT, exFAT and Windows accept, and a name they already take stays as it is. Where nothing of a name would be left, the refused characters become look-alikes: “???.mp3” becomes “？？？.mp3”. The “What happens” column says what was changed in each. A name that would clash with another there is not given.</translation>
     </message>
 </context>
 <context>
@@ -302,10 +302,6 @@
         <translation>“_” after a device name</translation>
     </message>
     <message>
-        <source>«_» в начале</source>
-        <translation>“_” in front</translation>
-    </message>
-    <message>
         <source>укорочено до 255 знаков</source>
         <translation>shortened to 255 characters</translation>
     </message>
@@ -340,6 +336,14 @@
     <message>
         <source>номер дорожки %1 выровнен</source>
         <translation>track number %1 padded</translation>
+    </message>
+    <message>
+        <source>«_»: иначе имя было бы пустым</source>
+        <translation>“_”, as the name would be empty</translation>
+    </message>
+    <message>
+        <source>похожие знаки там, где иначе ничего бы не осталось (？ вместо ?)</source>
+        <translation>look-alikes where nothing else would be left (？ for ?)</translation>
     </message>
 </context>
 <context>

@@ -106,11 +106,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows; что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
+        <source>Что делает выбор «для флешки»</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Что делает выбор «для флешки»</source>
+        <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows, а имя, которое они уже берут, останется как есть. Где от имени ничего бы не осталось, запрещённые знаки заменяются похожими: «???.mp3» станет «？？？.mp3». Что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -288,10 +288,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>«_» в начале</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>укорочено до 255 знаков</source>
         <translation type="unfinished"></translation>
     </message>
@@ -340,6 +336,14 @@
     </message>
     <message>
         <source>номер дорожки %1 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>«_»: иначе имя было бы пустым</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>похожие знаки там, где иначе ничего бы не осталось (？ вместо ?)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

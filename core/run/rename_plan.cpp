@@ -134,8 +134,9 @@ std::string_view StrippedFront(std::string_view name, bool textRule) {
 // The portable form of `cleaned`, settled so that a second run changes nothing: where the
 // portable rule changed the front of the name (a "-" or "_" put there, digits laid bare), the
 // track rule would strip the new front next time, so it goes now and the rest is made portable
-// again. Returns whether that stripped digits or a "#", the name's own text; `made.name` is
-// then empty or starts with a dot where nothing usable is left.
+// again. Where that would leave nothing (or a dot in front), the refused characters are written
+// as look-alikes instead, which no rule strips. Returns whether the stripping took digits or a
+// "#", the name's own text.
 bool MakeSettledPortable(std::string_view cleaned, bool textRule, PortableName& made) {
     PortableChanges changes;
     bool stripped = false;
@@ -151,44 +152,63 @@ bool MakeSettledPortable(std::string_view cleaned, bool textRule, PortableName& 
         if (front == StrippedFront(name, textRule)) {
             break;
         }
-        stripped = stripped || front.find_first_of("0123456789#") != std::string_view::npos;
         name = made.name.substr(front.size());
         if (name.empty() || name.front() == '.') {
-            // Nothing usable is left: the "_" that made it usable is stripped again.
-            made.name = std::move(name);
-            PortableChanges kept;
-            for (const PortableChange kind : kPortableChangeKinds) {
-                if (changes.Has(kind) && kind != PortableChange::Prefixed) {
-                    kept.Add(kind);
-                }
-            }
-            changes = kept;
-            break;
+            MakePortableWithLookAlikes(cleaned, false, made);
+            return false;
         }
+        stripped = stripped || front.find_first_of("0123456789#") != std::string_view::npos;
     }
     made.changes = changes;
     return stripped;
 }
 
-// Makes each new name portable. A new name that is empty or starts with a dot is left as it is,
-// to be refused, or kept for an entry that was hidden already. The plan does not know which
-// entries are folders, so each name is taken as a file's (a folder's name then keeps an
-// "extension" when shortened; dots and spaces at its end go all the same). `textRule`: the
-// text's rule took the track numbers away.
+// `cleaned`, or where the track rule laid bare a dot that would hide an entry whose own name a
+// stick refuses, the same with that dot written as its full-width look-alike. (An entry whose
+// own name copies as it is keeps it: the rename is refused, as without the option.)
+std::string_view Unhidden(std::string_view name, std::string_view cleaned, std::string& buffer) {
+    if (!StartsWithDot(cleaned) || StartsWithDot(name) || MakePortable(name, false).name == name) {
+        return cleaned;
+    }
+    buffer.assign(kFullWidthDot);
+    buffer.append(cleaned.substr(1));
+    return buffer;
+}
+
+// Makes each new name portable. Where the track rule leaves nothing, or would hide an entry,
+// the entry's own name is made portable, or kept where it copies as it is (the rename is then
+// refused, as without the option); a hidden entry's name stays hidden. The plan does not know which
+// entries are folders, so each name is taken as a file's (a folder's name then keeps an "extension"
+// when shortened; dots and spaces at its end go all the same). `textRule`: the text's rule took the
+// track numbers away.
 void MakeNamesPortable(FolderPlan& plan, bool textRule) {
     NameList portableNames;
     portableNames.Reserve(plan.newNames.size(), plan.newNames.byteCount());
     plan.portable.assign(plan.names.size(), PortableNote{});
     PortableName made;
+    std::string unhidden;
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::string_view cleaned = plan.newNames[i];
-        if (cleaned.empty() || cleaned.front() == '.') {
-            portableNames.Add(cleaned);
+        PortableNote& note = plan.portable[i];
+        if (cleaned.empty() || IsDotOrDotDot(cleaned)) {
+            // Nothing is left after the track rule: the entry's own name, made portable where
+            // it would not copy, or left to be refused.
+            MakePortable(plan.names[i], false, made);
+            note.changes = made.changes;
+            note.validUtf8 = made.validUtf8;
+            portableNames.Add(made.changes.Empty() ? cleaned : std::string_view(made.name));
             continue;
         }
-        const bool stripped = MakeSettledPortable(cleaned, textRule, made);
-        PortableNote& note = plan.portable[i];
+        const std::string_view visible = Unhidden(plan.names[i], cleaned, unhidden);
+        if (StartsWithDot(visible) && !StartsWithDot(plan.names[i])) {
+            portableNames.Add(cleaned);  // to be refused: the entry's own name copies
+            continue;
+        }
+        const bool stripped = MakeSettledPortable(visible, textRule, made);
         note.changes = made.changes;
+        if (visible.data() != cleaned.data()) {
+            note.changes.Add(PortableChange::LookAlikes);
+        }
         note.validUtf8 = made.validUtf8;
         const bool trackToken = i < plan.album.size() && plan.album[i].track.has_value();
         // Padding takes nothing away: only what this step stripped is lost.

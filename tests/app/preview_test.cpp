@@ -425,19 +425,19 @@ private slots:
                            "04 con.mp3", "05 Cafe\u0301.mp3", "06 ???.mp3", "Safe.mp3"}
             << QStringList{"01 - Who? Me: Live.mp3 → Who Me - Live.mp3: будет переименован; для "
                            "флешки: без «:» «?»",
-                           "02 \"Quoted\" <Mix>.mp3 → 'Quoted' -Mix-.mp3: будет переименован; "
+                           "02 \"Quoted\" <Mix>.mp3 → 'Quoted' - Mix.mp3: будет переименован; "
                            "для флешки: без «\"» «<» «>»",
-                           "03 Outro .mp3 → Outro.mp3: будет переименован; для флешки: без "
-                           "точек и пробелов в конце",
+                           "03 Outro .mp3 → Outro .mp3: будет переименован",
                            "04 con.mp3 → con_.mp3: будет переименован; для флешки: «_» после "
                            "имени устройства",
                            "05 Cafe\u0301.mp3 → Caf\u00e9.mp3: будет переименован; для флешки: "
                            "буквы составлены (NFC)",
-                           "06 ???.mp3 → .mp3: не будет переименован: новое имя начиналось бы "
-                           "с точки и скрыло бы файл; для флешки: без «?»",
+                           "06 ???.mp3 → \uFF1F\uFF1F\uFF1F.mp3: будет переименован; для "
+                           "флешки: похожие знаки там, где иначе ничего бы не осталось (？ "
+                           "вместо ?)",
                            "Safe.mp3 → Safe.mp3: уже чистое"}
-            << QStringList{"'Quoted' -Mix-.mp3", "06 ???.mp3", "Caf\u00e9.mp3", "Outro.mp3",
-                           "Safe.mp3", "Who Me - Live.mp3", "con_.mp3"};
+            << QStringList{"'Quoted' - Mix.mp3", "Caf\u00e9.mp3", "Outro .mp3", "Safe.mp3",
+                           "Who Me - Live.mp3", "con_.mp3", "\uFF1F\uFF1F\uFF1F.mp3"};
     }
     void namingBoxSaysAndDoes() {
         QFETCH(QByteArray, box);

@@ -113,9 +113,11 @@ const OptionCase kOptionCases[] = {
       {"04 con.mp3"},
       {"05 Cafe\xCC\x81.mp3"},
       {"06 Tab\there.mp3"},
+      {"07 ???.mp3"},
+      {".hidden?.mp3"},
       {"Safe.mp3"}},
-     {"Who Me.mp3", "Live - Here.mp3", "Outro.mp3", "con_.mp3", "Caf\xC3\xA9.mp3", "Tab here.mp3",
-      "Safe.mp3"}},
+     {"Who Me.mp3", "Live - Here.mp3", "Outro .mp3", "con_.mp3", "Caf\xC3\xA9.mp3", "Tab here.mp3",
+      "\uFF1F\uFF1F\uFF1F.mp3", ".hidden.mp3", "Safe.mp3"}},
     {"EscapedSpaces", {"-s"}, {{"01 Who?%20Me.mp3"}, {"02 A%20B.mp3"}}, {"Who Me.mp3", "A B.mp3"}},
     {"Mask", {"--mask", "*.flac"}, {{"01 A?.flac"}, {"02 B?.mp3"}}, {"A.flac", "02 B?.mp3"}},
     {"Type", {"-t", "ogg"}, {{"01 A|B.ogg"}, {"02 C?.mp3"}}, {"A-B.ogg", "02 C?.mp3"}},
@@ -182,10 +184,10 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
         "already exists\n"
         "'06 Who? Me.mp3' -> 'Who Me.mp3' (portable: replaced characters FAT and Windows refuse)\n"
         "'07 Tab\\x09here.mp3' -> 'Tab here.mp3' (portable: removed control characters)\n"
-        "'08 Outro .mp3' -> 'Outro.mp3' (portable: removed trailing dots or spaces)\n"
+        "'08 Outro .mp3' -> 'Outro .mp3'\n"
         "'09 Con.Mp3' -> 'Con_.Mp3' (portable: added _ after a reserved device name)\n"
-        "'10 ???.mp3': would not be renamed to '.mp3' (portable: replaced characters FAT and "
-        "Windows refuse): the new name would hide it (it starts with a dot)\n"
+        "'10 ???.mp3' -> '\uFF1F\uFF1F\uFF1F.mp3' (portable: wrote refused characters as "
+        "full-width look-alikes, as nothing else was left)\n"
         "'11 Bad\\xFF?.mp3' -> 'Bad\\xFF.mp3' (portable: replaced characters FAT and Windows "
         "refuse; not UTF-8: its other bytes were kept, and FAT, exFAT or Windows may still refuse "
         "it)\n"
@@ -194,7 +196,7 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
             "' (portable: replaced characters FAT and Windows refuse, shortened to fit 255 "
             "characters)\n"
             "'Raw\\xFF.mp3': kept: not UTF-8: FAT, exFAT or Windows may refuse it\n"
-            "dry run, nothing changed: 8 would be renamed, 3 already clean, 4 would not be "
+            "dry run, nothing changed: 9 would be renamed, 3 already clean, 3 would not be "
             "renamed\n");
 
     const CliResult run = RunCli({"--portable", "--json", dir.path()});
@@ -213,9 +215,9 @@ TEST(CliPortable, SaysWhatItChangedAndRefusesTwinsNamingTheEntryThatTookTheName)
         {"04 Cafe\xCC\x81.mp3", {"not_renamed", {"composed"}, "03 Caf\xC3\xA9.mp3"}},
         {"05 Intro?.mp3", {"not_renamed", {"replaced_characters"}}},
         {"07 Tab\there.mp3", {"renamed", {"removed_controls"}}},
-        {"08 Outro .mp3", {"renamed", {"trailing_dots_or_spaces"}}},
+        {"08 Outro .mp3", {"renamed", {}}},
         {"09 Con.Mp3", {"renamed", {"reserved_name"}}},
-        {"10 ???.mp3", {"not_renamed", {"replaced_characters"}}},
+        {"10 ???.mp3", {"renamed", {"look_alikes"}}},
         {"11 Bad\uFFFD?.mp3", {"renamed", {"replaced_characters"}, nullptr, false}},
         {growing + ".mp3", {"renamed", {"replaced_characters", "shortened"}}},
         {"Raw\uFFFD.mp3", {"already_clean", {}, nullptr, false}},

@@ -55,7 +55,7 @@ const TargetKind kTargets[] = {
 enum class Expect {
     Portable,  // renamed to a portable name, or portable already
     // Refused by the run: its portable name is another entry's there (case, NFD/NFC, trailing
-    // dots), or nothing usable is left of it ("???.mp3").
+    // dots), or the track rule would hide a name that copies as it is (" .x.mp3").
     Refused,
     NotUtf8,  // renamed, but its bytes stay: no UTF-16 volume takes them
 };
@@ -66,6 +66,14 @@ struct HostileEntry {
     // The kinds that refuse the file's name (or a folder's on its path) as a plain run leaves it.
     unsigned refusedBy = 0;
 };
+
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
 
 // Names of 255 bytes that grow when ':' between words becomes " - ".
 std::string LongName(std::string_view word, std::string_view extension) {
@@ -86,7 +94,23 @@ const std::vector<HostileEntry> kHostile = {
     {"06 Who Are You?.mp3", Expect::Portable, kBoth},
     {"07 AC\\DC.mp3", Expect::Portable, kBoth},
     {"08 This | That.mp3", Expect::Portable, kBoth},
-    {"???.mp3", Expect::Refused, kBoth},
+    // Nothing but refused characters: written as look-alikes ("？？？.mp3").
+    {"???.mp3", Expect::Portable, kBoth},
+    {"08 - <<<>>>.mp3", Expect::Portable, kBoth},
+    {"|*.what", Expect::Portable, kBoth},
+    {"?", Expect::Portable, kBoth},
+    {":", Expect::Portable, kBoth},
+    {"\x01\x02", Expect::Portable, kBoth},
+    {"\t.mp3", Expect::Portable, kBoth},
+    {"? 01.mp3", Expect::Portable, kBoth},
+    {"c:\\Users.mp3", Expect::Portable, kBoth},
+    {" .x.mp3", Expect::Refused},
+    {"13 .", Expect::Portable, kNtfs},  // the track rule leaves nothing: "13"
+    // Hidden names are made portable and stay hidden.
+    {".a:b.mp3", Expect::Portable, kBoth},
+    {".gitignore...", Expect::Portable, kNtfs},
+    {". .", Expect::Portable, kNtfs},
+    {".cfg:x/", Expect::Portable},
     {"Tab\there.mp3", Expect::Portable, kBoth},
     {"Bell\x07 and Esc\x1B.mp3", Expect::Portable, kBoth},
     {"Line\nfeed.mp3", Expect::Portable, kBoth},
@@ -105,12 +129,18 @@ const std::vector<HostileEntry> kHostile = {
     {"aux", Expect::Portable, kNtfs},
     {"Com1.flac", Expect::Portable, kNtfs},
     {"prn.txt.wav", Expect::Portable, kNtfs},
+    {"COM0.mp3", Expect::Portable},
+    {"lpt0", Expect::Portable},
+    {"LPT\xC2\xB2.txt", Expect::Portable},
+    // Dots and spaces before the extension are the name's own: kept, and taken everywhere.
     {"Outro .mp3", Expect::Portable},
     {"Live....mp3", Expect::Portable},
     {"Ends with dots..", Expect::Portable, kNtfs},
     {"Ends with a space ", Expect::Portable, kNtfs},
     {LongName("Ab", ".mp3"), Expect::Portable, kBoth},
     {LongName("\xD0\x96\xD0\xB8", ".mp3"), Expect::Portable, kBoth},
+    {std::string(249, 'a') + ":b.mp3", Expect::Portable, kBoth},
+    {Repeated("\xD0\x96", 124) + ":b.mp3", Expect::Portable, kBoth},
     {"Bad\xFF?.mp3", Expect::NotUtf8, kBoth},
     {"\xE9t\xE9: Latin-1.mp3", Expect::NotUtf8, kBoth},
     {"Live. . ./", Expect::Portable},

@@ -56,23 +56,35 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
     const std::map<std::string, Expected> cases = {
         {"01 - Who? Me: Live.mp3", {"Who Me - Live.mp3", Changes({K::ReplacedCharacters}), false}},
         {"02 \"Quoted\" <Mix>.mp3",
-         {"'Quoted' -Mix-.mp3", Changes({K::ReplacedCharacters}), false}},
+         {"'Quoted' - Mix.mp3", Changes({K::ReplacedCharacters}), false}},
         {"03 Tab\there.mp3", {"Tab here.mp3", Changes({K::RemovedControls}), false}},
         {"04 Cafe\xCC\x81.mp3", {"Caf\xC3\xA9.mp3", Changes({K::Composed}), false}},
-        {"05 Outro .mp3", {"Outro.mp3", Changes({K::TrailingDotsOrSpaces}), false}},
+        {"05 Outro .mp3", {"Outro .mp3", {}, false}},  // Windows takes it as it is
+        {"05 Outro. ", {"Outro", Changes({K::TrailingDotsOrSpaces}), false}},
         {"06 con.mp3", {"con_.mp3", Changes({K::ReservedName}), false}},
         // What the portable rule puts in front, or lays bare, the track rule would strip next
         // time: it goes now, so that a second run changes nothing.
-        {"07 ???.mp3", {".mp3", Changes({K::ReplacedCharacters}), false}},
-        {"10 <Intro>.mp3", {"Intro-.mp3", Changes({K::ReplacedCharacters}), false}},
+        {"10 <Intro>.mp3", {"Intro.mp3", Changes({K::ReplacedCharacters}), false}},
         {"<1984> Song.mp3", {"Song.mp3", Changes({K::ReplacedCharacters}), true}},
         {"08 - 99 Luftballons?.mp3", {"Luftballons.mp3", Changes({K::ReplacedCharacters}), true}},
         {"Already Safe.mp3", {"Already Safe.mp3", {}, false}},
         {"LPT9.ogg", {"LPT9_.ogg", Changes({K::ReservedName}), false}},
         {"Bad\xFF?.mp3", {"Bad\xFF.mp3", Changes({K::ReplacedCharacters}), false}},
-        // A new name that would be hidden or empty stays refused, as without the option.
+        // Where replacing would leave nothing, or only what the track rule strips, the refused
+        // characters are written as look-alikes.
+        {"07 ???.mp3", {"？？？.mp3", Changes({K::LookAlikes}), false}},
+        {"08 - <<<>>>.mp3", {"＜＜＜＞＞＞.mp3", Changes({K::LookAlikes}), false}},
+        {"|*.what", {"｜＊.what", Changes({K::LookAlikes}), false}},
+        {"? 01.mp3", {"？ 01.mp3", Changes({K::LookAlikes}), false}},
+        // A dot the track rule lays bare is written as a full-width one where the name itself
+        // would not copy; a name that copies as it is keeps it, refused as without the option.
+        {"11 .x:y.mp3", {"．x - y.mp3", Changes({K::LookAlikes, K::ReplacedCharacters}), false}},
         {"09.mp3", {".mp3", {}, false}},
-        {".hidden?", {".hidden?", {}, false}},
+        // Where the track rule leaves nothing, the entry's own name is made portable.
+        {"12 .", {"12", Changes({K::TrailingDotsOrSpaces}), false}},
+        // A hidden name stays hidden.
+        {".hidden?", {".hidden", Changes({K::ReplacedCharacters}), false}},
+        {"COM0.flac", {"COM0_.flac", Changes({K::ReservedName}), false}},
     };
     TempDirectory dir;
     for (const auto& [name, expected] : cases) {
@@ -97,8 +109,7 @@ TEST(PortableRun, MakesEachNamePortableAfterTheTrackRuleAndUndoPutsEveryNameBack
             EXPECT_EQ(entry.LosesMoreThanTrackNumber(), expected.losesMore);
         }
         EXPECT_EQ(EntryFor(report, "09.mp3").reason, Reason::WouldBeHidden);
-        EXPECT_EQ(EntryFor(report, "07 ???.mp3").reason, Reason::WouldBeHidden);
-        EXPECT_EQ(report.renamed(), 11U);
+        EXPECT_EQ(report.renamed(), 20U);
     }
 
     RunObserver silent;
