@@ -325,6 +325,7 @@
     </message>
     <message>
         <source>другая программа тем временем переместила или удалила его</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>сторона %1, номер дорожки %2 выровнен</source>
@@ -615,6 +616,7 @@
     </message>
     <message>
         <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Оставить номер дорожки и дописать нули впереди до ширины папки (01 … 12), чтобы файлы шли по порядку при сортировке по имени</source>
