@@ -209,7 +209,13 @@ private:
             fs_.Stat(handle_, entry.oldName.c_str(), atOld) != ENOENT) {
             return false;
         }
-        result = RenameMadeBack(entry);
+        // The entry renamed, known by what the journal recorded of it, or a file with contents,
+        // which no placeholder has. An empty entry that is not known may be the placeholder left
+        // behind while another program took the old name away: never given the old name.
+        const bool renamed = Matching(atNew, entry, volume_) != UndoMatch::None ||
+                             (!atNew.is_directory && atNew.size != 0);
+        result = renamed ? RenameMadeBack(entry)
+                         : Result(entry, UndoOutcome::NotRestored, UndoReason::CannotTell, 0);
         return true;
     }
 

@@ -620,10 +620,8 @@ TEST_P(FileSystemMatrixTest, ShareThatDropsMidRunIsUndoneOnceBack) {
 // Another program renames the library's files away and back on the server's own disk while the
 // run goes: every rename the run reports has its journal line, and undo puts the tree back.
 TEST_P(FileSystemMatrixTest, AnotherProgramRenamingMeanwhileLeavesNoFileUnderTwoNames) {
-    // smbnetfs: about one run in seven leaves an empty file of the library under both its name
-    // and the other program's temporary one, which is not yet understood; left out until it is.
-    if (!ssh_ && GetParam().mounting != Mounting::Ext4) {
-        GTEST_SKIP() << "another program on the server's disk: sshfs and ext4 only";
+    if (!ssh_ && !smb_ && GetParam().mounting != Mounting::Ext4) {
+        GTEST_SKIP() << "another program on the server's disk: shares and ext4 only";
     }
     const std::string name = "meddled";
     const std::string music = BuildLibrary(name);

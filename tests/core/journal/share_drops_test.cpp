@@ -187,6 +187,37 @@ TEST(ADroppedShare, LeavesNoPlaceholderAndNoRenameOnceUndone) {
     }
 }
 
+// The placeholder a failed rename could not take back, while another program took the old name
+// away: undo never gives that empty entry the old name, and names it instead.
+TEST(ADroppedShare, NeverGivesALeftPlaceholderTheOldName) {
+    TempDirectory home;
+    ScriptedFileSystem fs({{Call::RenameNoReplace, "", EINVAL},
+                           {Call::Link, "", EPERM},
+                           {Call::Unlink, "a.mp3", EIO}});
+    Fill(fs);
+    fs.MeddleBeforeEachCall([](ScriptedFileSystem& dir, const std::string& call) {
+        if (call == "rename 01 a.mp3 a.mp3") {
+            dir.MemoryFileSystem::RenameNoReplace(0, "01 a.mp3", "Other.mp3");
+        }
+    });
+    Journal journal;
+    RunJournaled(fs, home.PathOf("run"), journal);
+    fs.MeddleBeforeEachCall(nullptr);
+    ASSERT_TRUE(fs.Contains("a.mp3"));  // the placeholder, empty
+    ASSERT_TRUE(fs.Contains("Other.mp3"));
+
+    const UndoReport undone = UndoJournal(fs, journal);
+    EXPECT_FALSE(fs.Contains("01 a.mp3"));
+    const auto named =
+        std::find_if(undone.results.begin(), undone.results.end(), [](const UndoResult& result) {
+            return result.entry->oldName == "01 a.mp3" &&
+                   result.entry->record == JournalRecord::Rename;
+        });
+    ASSERT_NE(named, undone.results.end());
+    EXPECT_EQ(named->outcome, UndoOutcome::NotRestored);
+    EXPECT_EQ(named->reason, UndoReason::CannotTell);
+}
+
 // Another program renames the file between the run's link and its unlink of the old name: the
 // new name the run made goes again, the entry is reported gone meanwhile, and the file keeps
 // the other program's name alone.
