@@ -205,6 +205,7 @@ private slots:
         PreviewDialog preview;
         preview.Load(kestrava::SystemFileSystem(), QByteArray::fromStdString(directory.path()),
                      std::vector<std::string_view>{"*.mp3"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         PreviewModel& model = *preview.model;
         QCOMPARE(LineOf(model, 1).check, QVariant());
 
@@ -233,6 +234,7 @@ private slots:
         source.AddFile("02 - Song.mp3");
         PreviewDialog preview;
         preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         PreviewModel& model = *preview.model;
 
         QCOMPARE(LineOf(model, 0).outcome,

@@ -38,6 +38,7 @@ namespace {
 bool SavePreview(TForm1& form, const QString& path) {
     bool saved = false;
     form.SetDialogPresenter([&saved, &path](QDialog& dialog) {
+        kestrava::testing::WaitUntilRead(dynamic_cast<PreviewDialog&>(dialog));
         dialog.show();
         if (QTest::qWaitForWindowExposed(&dialog)) {
             saved = dialog.grab().save(path);
@@ -255,6 +256,7 @@ private slots:
         source.AddFile("03 - Дождь.mp3");
         PreviewDialog preview;
         preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         QVERIFY(preview.grab().save(
