@@ -88,10 +88,6 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
 
     move(kWindowPlace);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava")));
-    // A long count (a tree's) grows left over the volume picker's end: clicks there still reach
-    // the picker, and the count is drawn on the window's own background, legible over it.
-    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label2->setAutoFillBackground(true);
     Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
     // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.
     for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox3),

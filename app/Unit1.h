@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,7 +129,10 @@ private:
     // and the preview wait for the number.
     void CountWholeTree();
     void ShowTreeCount(const kestrava::TreeCount& count);
-    void ShowCountText(const QString& text, const QString& accessibleName, const QString& toolTip);
+    // Shows the first of `texts` (the whole count, then shorter ones) that fits in the room right
+    // of the volume picker, the whole count and `problem` as its tooltip.
+    void ShowCountText(const QStringList& texts, const QString& accessibleName,
+                       const QString& problem);
     bool WholeTree() const;
     // Reads the current directory again after it changed under the window (a run, an undo),
     // its count from the same read.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -14,6 +15,22 @@
 #include "preview_reading.h"
 #include "run/batch_rename.h"
 #include "window_language.h"
+
+namespace {
+
+// What will be: cut at its end, where the least of the reason is lost.
+class EndElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
+}  // namespace
 
 PreviewDialog::PreviewDialog(QWidget* parent) : PreviewDialog(*new PreviewReading, parent) {
     readings_->setParent(this);
@@ -51,6 +68,16 @@ PreviewDialog::PreviewDialog(PreviewReading& reading, QWidget* parent)
     table->setAccessibleName(tr("Что станет с каждым файлом"));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setWordWrap(false);
+    // Long paths keep their ends ("…/CD1/", "…/CD2/") and names their extension; a folder's
+    // path takes the new name's column too. Each cell's whole text is its tooltip.
+    table->setTextElideMode(Qt::ElideMiddle);
+    table->setItemDelegateForColumn(PreviewModel::Outcome, new EndElidingDelegate(table));
+    connect(model, &PreviewModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { SpanFolderRows(first, last); });
+    connect(model, &PreviewModel::modelReset, this, [this] {
+        table->clearSpans();
+        SpanFolderRows(0, model->rowCount() - 1);
+    });
     table->setShowGrid(false);
     // Rows of one fixed height: 100,000 of them lay out without measuring each.
     table->verticalHeader()->hide();
@@ -142,6 +169,14 @@ void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
         [this](PreviewReading::Folders folders) { model->Add(std::move(folders)); },
         [this](int error) { EndReading(error); });
     ShowSummary();
+}
+
+void PreviewDialog::SpanFolderRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        if (model->IsFolderRow(row)) {
+            table->setSpan(row, PreviewModel::CurrentName, 1, 2);
+        }
+    }
 }
 
 void PreviewDialog::EndReading(int error) {

@@ -69,6 +69,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Lets the rows of folders among `first`…`last` reach over the new name's column.
+    void SpanFolderRows(int first, int last);
     void EndReading(int error);
     void ShowSummary();
 

@@ -151,6 +151,7 @@ QVariant PreviewModel::FolderData(const Folder& folder, int column, int role) co
     const kestrava::RunReport& report = folder.report;
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:  // the whole text of a cell cut short
             if (column == CurrentName) {
                 return folder.path.empty() ? QStringLiteral("./") : Decoded(folder.path) + '/';
             }
@@ -220,11 +221,14 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                 return QColor(160, 0, 0);
             }
             return {};
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
+            // The whole text of a cell cut short, after the warning of a marked line.
+            const QString text = data(index, Qt::DisplayRole).toString();
             if (wouldRename && entry.LosesMoreThanTrackNumber()) {
-                return tr("Уходит больше, чем номер дорожки: проверьте новое имя.");
+                return tr("Уходит больше, чем номер дорожки: проверьте новое имя.") + '\n' + text;
             }
-            return index.column() == Outcome ? OutcomeText(folder, row.entry) : QVariant();
+            return text;
+        }
     }
     return {};
 }

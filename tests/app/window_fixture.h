@@ -112,6 +112,12 @@ public:
         }
     }
     QString Count() const { return form.Label2->text(); }
+    // The whole count: where the room right of the volume picker takes a shorter one (a tree's),
+    // the first line of its tooltip.
+    QString WholeCount() const {
+        const QString toolTip = form.Label2->toolTip();
+        return toolTip.isEmpty() ? Count() : toolTip.section('\n', 0, 0);
+    }
     QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
     void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
 
