@@ -121,6 +121,18 @@
         <source>Что делает выбор «номер 01»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Сколько файлов ещё читается</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ещё читаются: %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ещё читаются папки…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -280,10 +292,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>буквы составлены (NFC)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>«_» после имени устройства</source>
         <translation type="unfinished"></translation>
     </message>
@@ -329,6 +337,7 @@
     </message>
     <message>
         <source>другая программа тем временем переместила или удалила его</source>
+        <translation></translation>
     </message>
     <message>
         <source>сторона %1, номер дорожки %2 выровнен</source>
@@ -340,6 +349,10 @@
     </message>
     <message>
         <source>номер дорожки %1 выровнен</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>буквы со значками (é, ё) записаны одним знаком</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -611,6 +624,7 @@
     </message>
     <message>
         <source>Переименование прервано ошибкой: %1. Что уже переименовано, можно вернуть.</source>
+        <translation></translation>
     </message>
     <message>
         <source>Оставить номер дорожки и дописать нули впереди до ширины папки (01 … 12), чтобы файлы шли по порядку при сортировке по имени</source>
@@ -626,6 +640,10 @@
     </message>
     <message>
         <source>номер 01</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 шт.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -730,10 +748,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>файл, возможно, носит оба имени: переименование прервали, когда оно давало ему новое имя вторым; новое имя оставлено</source>
         <translation type="unfinished"></translation>
     </message>
@@ -743,6 +757,10 @@
     </message>
     <message>
         <source>Последняя строка журнала оборвана: что записано в ней и в строках, которые могли пропасть после неё, неизвестно и не возвращено.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка лежит на сетевом диске, а он не даёт файлам постоянных номеров, поэтому перед возвратом имени каждый файл сверялся по размеру и времени изменения.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
