@@ -25,6 +25,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_types.h"
 #include "preview_dialog.h"
+#include "preview_reading.h"
 #include "run/batch_rename.h"
 #include "run/rename_plan.h"
 #include "run_work.h"
@@ -39,8 +40,6 @@ namespace {
 
 // Where the window opens, where the window system lets it choose.
 constexpr QPoint kWindowPlace{268, 125};
-// Label2 grows to the left as the number grows: its right edge stays here.
-constexpr int kCountRightEdge = 254;
 
 // The form asks for the fonts it was drawn with; where they are missing, these come closest
 // and have Cyrillic letters.
@@ -66,7 +65,8 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
       journals_(std::make_unique<WindowJournals>(kestrava::JournalStore::DefaultDirectory(),
                                                  presentBox_)),
       fs_(&kestrava::SystemFileSystem()),
-      treeCounter_(new TreeCounter(this)) {
+      treeCounter_(new TreeCounter(this)),
+      previewReading_(new PreviewReading(this)) {
     AddFontFallbacks();
     ui_->setupUi(this);
     DriveComboBox1 = ui_->DriveComboBox1;
@@ -88,10 +88,6 @@ TForm1::TForm1(QWidget* parent, const QByteArray& folder)
 
     move(kWindowPlace);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrava")));
-    // A long count (a tree's) grows left over the volume picker's end: clicks there still reach
-    // the picker, and the count is drawn on the window's own background, legible over it.
-    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label2->setAutoFillBackground(true);
     Label1->setText(QString::fromUtf8(kestrava::settings::kWebAddress));
     // The form was drawn for narrower fonts and check marks: keep "%20" and the address whole.
     for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox3),
@@ -183,9 +179,10 @@ void TForm1::Button2Click() {
         return;
     }
     kestrava::RunChoices choices = ChosenRun();
-    PreviewDialog dialog(this);
+    PreviewDialog dialog(*previewReading_, this);
     dialog.Load(*fs_, DirectoryListBox1->directory(), kestrava::MasksOf(*type), choices,
-                WholeTree());
+                WholeTree(), WholeTree() ? treeEntries_ : DirectoryListBox1->matchCount().count,
+                tags_);
     presentDialog_(dialog);
     if (dialog.result() == QDialog::Accepted) {
         choices.leftOut = dialog.LeftOut();
@@ -199,13 +196,12 @@ kestrava::RunChoices TForm1::ChosenRun() {
     choices.naming.album = CheckBox2->isChecked();
     choices.naming.pad = PadNumbersBox->isChecked();
     choices.naming.portable = CheckBox4->isChecked();
+    // A preview closed early may still read the tags it was given: it holds them until done.
     tags_.reset();
-    tagFiles_.reset();
     if (kestrava::ReadsTags(choices.naming)) {
-        tagFiles_ = std::make_unique<kestrava::TagLibTagSource>(
+        tags_ = std::make_shared<ChosenTags>(
             kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())));
-        tags_ = std::make_unique<kestrava::RememberedTags>(*tagFiles_);
-        choices.tags = tags_.get();
+        choices.tags = &tags_->remembered;
     }
     return choices;
 }
@@ -221,27 +217,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
-}
-
-bool TForm1::StopToClose() {
-    QMessageBox box(QMessageBox::Question, tr("Confirm"),
-                    tr("Переименование ещё идёт. Остановить его и закрыть окно?\n"
-                       "Начатое имя будет доведено до конца, остальные останутся "
-                       "как есть."),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    presentBox_(box);
-    if (box.standardButton(box.clickedButton()) != QMessageBox::Yes) {
-        return false;
-    }
-    // The run may have ended while the question was open: then the window closes now.
-    if (!running()) {
-        return true;
-    }
-    closeAfterRun_ = true;
-    StopRun();
-    return false;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -332,184 +307,4 @@ std::span<const std::string_view> TForm1::ChosenMasks() const {
 void TForm1::FileTypeChange() {
     DirectoryListBox1->SetCountedMasks(ChosenMasks());
     ShowFileCount();
-}
-
-void TForm1::ShowFileCount() {
-    if (WholeTree()) {
-        CountWholeTree();
-        return;
-    }
-    const std::string path = kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory()));
-    ShowCount(kestrava::CountMatchingFiles(*fs_, path, ChosenMasks()));
-}
-
-void TForm1::ShowCount(const kestrava::MatchCount& found) {
-    if (WholeTree()) {
-        CountWholeTree();
-        return;
-    }
-    treeCounter_->Drop();
-    ShowCountText(FileCount(static_cast<qsizetype>(found.count)),
-                  tr("Число файлов выбранного типа: %1").arg(found.count),
-                  found.error == 0
-                      ? QString()
-                      : tr("Не удалось прочитать папку: %1").arg(SystemErrorText(found.error)));
-    Button1->setEnabled(found.count > 0);
-    Button2->setEnabled(found.count > 0);
-}
-
-void TForm1::ShowCountText(const QString& text, const QString& accessibleName,
-                           const QString& toolTip) {
-    Label2->setText(text);
-    // A screen reader speaks a label's name alone: the name carries the number and its meaning.
-    Label2->setAccessibleName(accessibleName);
-    Label2->resize(Label2->sizeHint());
-    Label2->move(kCountRightEdge - Label2->width(), Label2->y());
-    Label2->setToolTip(toolTip);
-}
-
-bool TForm1::WholeTree() const {
-    return CheckBox3->isChecked();
-}
-
-void TForm1::CountWholeTree() {
-    ShowCountText(tr("считаю…"), tr("Файлы выбранного типа во всех подпапках считаются"), {});
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
-    treeCounter_->Start(*fs_, kestrava::DirectoryPath(Bytes(DirectoryListBox1->directory())),
-                        ChosenMasks());
-}
-
-void TForm1::ShowTreeCount(const kestrava::TreeCount& count) {
-    treeEntries_ = count.entries;
-    QString problem;
-    if (count.directoryError != 0) {
-        problem = tr("Не удалось прочитать папку: %1").arg(SystemErrorText(count.directoryError));
-    } else if (count.foldersUnreadable != 0) {
-        problem = tr("Не удалось прочитать папок: %1").arg(count.foldersUnreadable);
-    }
-    ShowCountText(
-        TreeFileCount(static_cast<qsizetype>(count.entries), static_cast<qsizetype>(count.folders)),
-        tr("Число файлов выбранного типа во всех подпапках: %1, папок: %2")
-            .arg(count.entries)
-            .arg(count.folders),
-        problem);
-    Button1->setEnabled(count.entries > 0);
-    Button2->setEnabled(count.entries > 0);
-}
-
-void TForm1::RunBatchRename(
-    const kestrava::RunChoices& choices,
-    std::map<std::string, std::vector<std::string>, std::less<>> leftOutByFolder) {
-    const std::optional<kestrava::FileType> type = SelectedType();
-    if (!type || running()) {
-        return;
-    }
-    runDirectory_ = DirectoryListBox1->directory();
-    // The journal is on disk before the first rename; without one the user decides.
-    auto journal = std::make_unique<kestrava::JournalWriter>();
-    if (!journals_->Begin(runDirectory_, *fs_, *journal, runJournal_)) {
-        return;
-    }
-    if (runJournal_.empty()) {
-        journal.reset();
-    }
-    const std::string path = kestrava::DirectoryPath(Bytes(runDirectory_));
-    std::unique_ptr<RunWork> work;
-    if (WholeTree()) {
-        kestrava::TreeRunChoices tree;
-        tree.run = choices;
-        tree.leftOutByFolder = std::move(leftOutByFolder);
-        tree.expectedEntries = treeEntries_;
-        // Each folder (in album mode, an album of its own) with its own tags.
-        tree.tagsOf = [](int handle) {
-            return std::make_unique<kestrava::TagLibTagSource>(handle);
-        };
-        work = std::make_unique<TreeWork>(*fs_, path, kestrava::MasksOf(*type), std::move(tree));
-    } else {
-        work = std::make_unique<FolderWork>(*fs_, path, kestrava::MasksOf(*type), choices);
-    }
-    run_ = std::make_unique<BackgroundRun>(std::move(work), *ProgressBar1, std::move(journal),
-                                           runJournal_);
-    connect(run_.get(), &BackgroundRun::finished, this, &TForm1::EndRun);
-    ShowRunning(true);
-}
-
-void TForm1::StopRun() {
-    if (!running()) {
-        return;
-    }
-    run_->RequestStop();
-    // Pressed once is enough: the run ends after the entry at hand.
-    Button1->setEnabled(false);
-}
-
-void TForm1::EndRun() {
-    ClosingMessage message = run_->work().Describe(runDirectory_);
-    const std::size_t renamed = run_->work().renamed();
-    const int journalError = run_->journalError();
-    const std::string failure = run_->failure();
-    // The run's own signal is being handled: let it go once that is over.
-    run_.release()->deleteLater();
-    ShowRunning(false);
-    journals_->End(renamed, runJournal_);
-
-    // Show the directory as the run left it: renamed subdirectories, the count as it is now.
-    ShowDirectoryAgain();
-
-    if (journalError != 0) {
-        message.text += '\n' + tr("Журнал перестал записываться (%1): файлы, которых в нём нет, "
-                                  "не переименованы.")
-                                   .arg(SystemErrorText(journalError));
-    }
-    if (!failure.empty()) {
-        message.icon = QMessageBox::Warning;
-        message.text = tr("Переименование прервано ошибкой: %1. Что уже переименовано, можно "
-                          "вернуть.")
-                           .arg(QString::fromStdString(failure)) +
-                       '\n' + message.text;
-    }
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setDetailedText(message.details);
-    box.setWindowModality(Qt::ApplicationModal);
-    // Enter and Esc close the box; only a deliberate press puts the names back.
-    QPushButton* undo =
-        runJournal_.empty() ? nullptr : box.addButton(tr("Вернуть имена"), QMessageBox::ActionRole);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    if (journals_->Asked(box, undo)) {
-        journals_->Undo(runJournal_, *fs_);
-        ShowDirectoryAgain();
-    }
-    emit runFinished();
-    if (closeAfterRun_) {
-        close();
-    }
-}
-
-void TForm1::UndoLastRun() {
-    if (!running() && journals_->UndoNewest(*fs_)) {
-        ShowDirectoryAgain();
-    }
-}
-
-void TForm1::ShowDirectoryAgain() {
-    DirectoryListBox1->Rebuild();
-    ShowCount(DirectoryListBox1->matchCount());
-}
-
-void TForm1::ShowRunning(bool running) {
-    Button1->setText(running ? tr("Стоп") : tr("Вперед!!!"));
-    Button1->setAccessibleDescription(
-        running ? tr("Остановить переименование после файла, который переименовывается "
-                     "сейчас")
-                : startDescription_);
-    Button1->setEnabled(true);
-    for (QWidget* control :
-         {static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(DirectoryListBox1),
-          static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox1),
-          static_cast<QWidget*>(Label1)}) {
-        control->setEnabled(!running);
-    }
 }

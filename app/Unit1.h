@@ -1,12 +1,13 @@
 // Form1, the program's one window: pick a volume and a directory, a file type, the "%20" option,
 // the album mode, numbers that sort and names for a stick; it shows how many entries of that type
-// the directory holds and renames them from its start button. A run works on a thread of its own,
-// so the window stays alive and can stop it; everything else runs in the window's handlers, on the
-// GUI thread.
+// the directory holds and renames them from its start button. A run, the count of a tree and the
+// preview's reading work on threads of their own, so the window stays alive and can stop them;
+// everything else runs in the window's handlers, on the GUI thread.
 #pragma once
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 class BackgroundRun;
 class DirectoryList;
 class HoldingProgressBar;
+class PreviewReading;
 class LinkLabel;
 class QCheckBox;
 class QComboBox;
@@ -127,7 +129,10 @@ private:
     // and the preview wait for the number.
     void CountWholeTree();
     void ShowTreeCount(const kestrava::TreeCount& count);
-    void ShowCountText(const QString& text, const QString& accessibleName, const QString& toolTip);
+    // Shows the first of `texts` (the whole count, then shorter ones) that fits in the room right
+    // of the volume picker, the whole count and `problem` as its tooltip.
+    void ShowCountText(const QStringList& texts, const QString& accessibleName,
+                       const QString& problem);
     bool WholeTree() const;
     // Reads the current directory again after it changed under the window (a run, an undo),
     // its count from the same read.
@@ -171,10 +176,17 @@ private:
     std::unique_ptr<WindowJournals> journals_;
     kestrava::FileSystem* fs_;
     std::unique_ptr<BackgroundRun> run_;
+    // The tags of the current directory, each read once.
+    struct ChosenTags {
+        explicit ChosenTags(const std::string& directoryPath)
+            : files(directoryPath), remembered(files) {}
+        kestrava::TagLibTagSource files;
+        kestrava::RememberedTags remembered;
+    };
     // The tags a run or a preview reads; they outlive the preview and the run that follows it.
-    std::unique_ptr<kestrava::TagLibTagSource> tagFiles_;
-    std::unique_ptr<kestrava::RememberedTags> tags_;
+    std::shared_ptr<ChosenTags> tags_;
     TreeCounter* treeCounter_;
+    PreviewReading* previewReading_;  // the preview's, and those it dropped still at work
     // The entries the last count of a tree met: the run's progress maximum.
     std::size_t treeEntries_ = 0;
     QByteArray runDirectory_;

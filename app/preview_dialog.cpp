@@ -5,20 +5,43 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "decoded_name.h"
 #include "platform/file_types.h"
 #include "preview_model.h"
+#include "preview_reading.h"
 #include "run/batch_rename.h"
 #include "window_language.h"
 
-PreviewDialog::PreviewDialog(QWidget* parent)
+namespace {
+
+// What will be: cut at its end, where the least of the reason is lost.
+class EndElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
+}  // namespace
+
+PreviewDialog::PreviewDialog(QWidget* parent) : PreviewDialog(*new PreviewReading, parent) {
+    readings_->setParent(this);
+}
+
+PreviewDialog::PreviewDialog(PreviewReading& reading, QWidget* parent)
     : QDialog(parent),
       model(new PreviewModel(this)),
       table(new QTableView(this)),
       summary(new QLabel(this)),
+      readingNote(new QLabel(this)),
       modeNote(new QLabel(tr("Только номер: из каждого имени уходит лишь номер дорожки, узнанный "
                              "по именам всей папки; где папка оставляет сомнение, читаются теги "
                              "файла. Где имя остаётся или меняется не так, как обычно, столбец "
@@ -38,7 +61,8 @@ PreviewDialog::PreviewDialog(QWidget* parent)
                                  "там совпало бы с другим, не даётся."),
                               this)),
       checkAll(new QPushButton(tr("Отметить все"), this)),
-      clearAll(new QPushButton(tr("Снять все"), this)) {
+      clearAll(new QPushButton(tr("Снять все"), this)),
+      readings_(&reading) {
     setWindowTitle(tr("Просмотр"));
     setWindowModality(Qt::ApplicationModal);
     resize(900, 500);
@@ -47,6 +71,16 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     table->setAccessibleName(tr("Что станет с каждым файлом"));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setWordWrap(false);
+    // Long paths keep their ends ("…/CD1/", "…/CD2/") and names their extension; a folder's
+    // path takes the new name's column too. Each cell's whole text is its tooltip.
+    table->setTextElideMode(Qt::ElideMiddle);
+    table->setItemDelegateForColumn(PreviewModel::Outcome, new EndElidingDelegate(table));
+    connect(model, &PreviewModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { SpanFolderRows(first, last); });
+    connect(model, &PreviewModel::modelReset, this, [this] {
+        table->clearSpans();
+        SpanFolderRows(0, model->rowCount() - 1);
+    });
     table->setShowGrid(false);
     // Rows of one fixed height: 100,000 of them lay out without measuring each.
     table->verticalHeader()->hide();
@@ -59,6 +93,9 @@ PreviewDialog::PreviewDialog(QWidget* parent)
 
     summary->setAccessibleName(tr("Сколько файлов будет переименовано"));
     summary->setTextFormat(Qt::PlainText);
+    readingNote->setAccessibleName(tr("Сколько файлов ещё читается"));
+    readingNote->setTextFormat(Qt::PlainText);
+    readingNote->hide();
     modeNote->setAccessibleName(tr("Что делает режим «только номер»"));
     modeNote->setTextFormat(Qt::PlainText);
     modeNote->setWordWrap(true);
@@ -90,7 +127,10 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     layout->addWidget(padNote);
     layout->addWidget(portableNote);
     layout->addWidget(table, 1);
-    layout->addWidget(buttons);
+    auto* answer = new QHBoxLayout;
+    answer->addWidget(readingNote, 1);
+    answer->addWidget(buttons);
+    layout->addLayout(answer);
 
     connect(checkAll, &QPushButton::clicked, this, [this] { model->SetAllChecked(true); });
     connect(clearAll, &QPushButton::clicked, this, [this] { model->SetAllChecked(false); });
@@ -99,19 +139,63 @@ PreviewDialog::PreviewDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+PreviewDialog::~PreviewDialog() {
+    if (reading_) {
+        readings_->Drop();
+    }
+}
+
 void PreviewDialog::Load(kestrava::FileSystem& fs, const QByteArray& directory,
                          std::span<const std::string_view> masks,
-                         const kestrava::RunChoices& choices, bool wholeTree) {
+                         const kestrava::RunChoices& choices, bool wholeTree,
+                         std::size_t expectedEntries, std::shared_ptr<const void> keepAlive) {
     directory_ = directory;
+    expectedEntries_ = expectedEntries;
+    readError_ = 0;
     setWindowTitle(wholeTree ? tr("Просмотр: %1 с подпапками").arg(Decoded(directory))
                              : tr("Просмотр: %1").arg(Decoded(directory)));
     modeNote->setVisible(choices.naming.album);
     padNote->setVisible(choices.naming.pad);
     portableNote->setVisible(choices.naming.portable);
-    const std::string path = kestrava::DirectoryPath(directory.toStdString());
-    readError_ = wholeTree ? model->LoadTree(fs, path, masks, choices)
-                           : model->Load(fs, path, masks, choices);
+    model->Begin(masks, choices, wholeTree);
+    PreviewRequest request;
+    request.fs = &fs;
+    request.path = kestrava::DirectoryPath(directory.toStdString());
+    request.masks.assign(masks.begin(), masks.end());
+    request.choices = choices;
+    request.wholeTree = wholeTree;
+    request.keepAlive = std::move(keepAlive);
+    reading_ = true;
+    readingNote->show();
+    readings_->Start(
+        std::move(request),
+        [this](PreviewReading::Folders folders) { model->Add(std::move(folders)); },
+        [this](int error) { EndReading(error); });
     ShowSummary();
+}
+
+void PreviewDialog::SpanFolderRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        if (model->IsFolderRow(row)) {
+            table->setSpan(row, PreviewModel::CurrentName, 1, 2);
+        }
+    }
+}
+
+void PreviewDialog::EndReading(int error) {
+    reading_ = false;
+    readError_ = error;
+    readingNote->hide();
+    ShowSummary();
+    emit readingEnded();
+}
+
+void PreviewDialog::done(int result) {
+    if (reading_) {
+        reading_ = false;
+        readings_->Drop();
+    }
+    QDialog::done(result);
 }
 
 std::vector<std::string> PreviewDialog::LeftOut() const {
@@ -136,7 +220,17 @@ void PreviewDialog::ShowSummary() {
         }
         summary->setText(text);
     }
-    renameButton->setEnabled(model->willBeRenamed() + model->mayBeRefused() > 0);
-    checkAll->setEnabled(model->checkable() > 0);
-    clearAll->setEnabled(model->checkable() > 0);
+    if (reading_) {
+        const std::size_t read = model->entries();
+        readingNote->setText(
+            expectedEntries_ > read
+                ? tr("Ещё читаются: %1…")
+                      .arg(FileCount(static_cast<qsizetype>(expectedEntries_ - read)))
+                : tr("Ещё читаются папки…"));
+    }
+    // The run takes every entry: it waits until the last folder has been read and shown. Until
+    // then a folder's own check box still chooses its entries.
+    renameButton->setEnabled(!reading_ && model->willBeRenamed() + model->mayBeRefused() > 0);
+    checkAll->setEnabled(!reading_ && model->checkable() > 0);
+    clearAll->setEnabled(!reading_ && model->checkable() > 0);
 }

@@ -3,182 +3,65 @@
 #include <QColor>
 #include <QFont>
 #include <algorithm>
-#include <cerrno>
-#include <unordered_map>
 
 #include "decoded_name.h"
-#include "naming/portable_names.h"
 #include "reason_text.h"
-#include "run/batch_rename.h"
-#include "run/name_holders.h"
-#include "run/rename_plan.h"
-#include "run/tree_walk.h"
-#include "tags/remembered_tags.h"
-#include "tags/taglib_tag_source.h"
 
 namespace {
-
-// The run would ask for the rename: the entry has a check box.
-bool WouldRename(kestrava::Outcome outcome) {
-    return outcome == kestrava::Outcome::Renamed || outcome == kestrava::Outcome::MayBeRefused ||
-           outcome == kestrava::Outcome::LeftOut;
-}
 
 // Entries whose rename the run would ask for, checked.
 std::size_t Asked(const kestrava::RunReport& report) {
     return report.renamed() + report.mayBeRefused();
 }
 
-// Parallel to `report` where names were made portable: for an entry refused because its new
-// name is taken and no entry of the run takes it (`holders` empty), the name of an entry that
-// keeps its own name and clashes with it on a stick. Empty when no entry is refused so.
-std::vector<std::string_view> FindNameBearers(const kestrava::RunReport& report,
-                                              const std::vector<std::string_view>& holders) {
-    std::vector<std::size_t> refused;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i].portable && report[i].reason == kestrava::Reason::TargetExists &&
-            holders[i].empty()) {
-            refused.push_back(i);
-        }
-    }
-    if (refused.empty()) {
-        return {};
-    }
-    std::unordered_multimap<std::string, std::string_view> kept;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (!WouldRename(report[i].outcome) || report[i].outcome == kestrava::Outcome::LeftOut) {
-            kept.emplace(kestrava::PortableClashKey(report[i].name), report[i].name);
-        }
-    }
-    std::vector<std::string_view> bearers(report.size());
-    for (const std::size_t i : refused) {
-        // The refused entry keeps its own name too, which may clash with its new one.
-        const auto [first, last] = kept.equal_range(kestrava::PortableClashKey(report[i].newName));
-        const auto other = std::find_if(
-            first, last, [&](const auto& bearer) { return bearer.second != report[i].name; });
-        if (other != last) {
-            bearers[i] = other->second;
-        }
-    }
-    return bearers;
-}
-
 }  // namespace
-
-struct PreviewModel::Folder {
-    std::string path;                  // relative to the chosen folder; "" for the chosen one
-    kestrava::MemoryFileSystem names;  // as read, never renamed
-    std::string namesPath;             // where `names` opens
-    int error = 0;                     // why the folder could not be read
-    // Over a tree, where the naming reads tags: the folder's own, each read once.
-    std::unique_ptr<kestrava::TagLibTagSource> tagFiles;
-    std::unique_ptr<kestrava::RememberedTags> tags;
-    std::set<std::string, std::less<>> leftOut;
-    kestrava::RunReport report;
-    std::vector<std::string_view> holders;  // per entry, the entry bearing or taking its new name
-    // Where names were made portable and an entry's new name clashes on a stick with a name an
-    // entry of the run keeps: that entry's name; else empty, or no entries at all.
-    std::vector<std::string_view> bearers;
-};
 
 PreviewModel::PreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 PreviewModel::~PreviewModel() = default;
 
-void PreviewModel::Reset(std::span<const std::string_view> masks,
-                         const kestrava::RunChoices& choices) {
+void PreviewModel::Begin(std::span<const std::string_view> masks,
+                         const kestrava::RunChoices& choices, bool tree) {
+    beginResetModel();
     folders_.clear();
     rows_.clear();
     masks_.assign(masks.begin(), masks.end());
     choices_ = choices;
+    tree_ = tree;
+    endResetModel();
 }
 
-int PreviewModel::Load(kestrava::FileSystem& source, const std::string& directoryPath,
-                       std::span<const std::string_view> masks,
-                       const kestrava::RunChoices& choices) {
-    beginResetModel();
-    Reset(masks, choices);
-    tree_ = false;
-    auto& folder = *folders_.emplace_back(std::make_unique<Folder>());
-    folder.namesPath = directoryPath;
-    folder.error = folder.names.CopyDirectory(source, directoryPath);
-    if (folder.error == 0) {
-        Preview(folder);
+void PreviewModel::Add(std::vector<std::unique_ptr<PreviewFolder>> folders) {
+    const std::size_t first = folders_.size();
+    for (std::unique_ptr<PreviewFolder>& folder : folders) {
+        folders_.push_back(std::move(folder));
     }
-    Lay();
-    endResetModel();
-    return folder.error;
-}
-
-int PreviewModel::LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
-                           std::span<const std::string_view> masks,
-                           const kestrava::RunChoices& choices) {
-    // Copies each folder's names as the walk meets it, in the order a run meets the folders.
-    class Copier final : public kestrava::TreeVisitor {
-    public:
-        Copier(PreviewModel& model) : model_(model) {}
-        void Visit(kestrava::FileSystem& fs, int handle, std::string_view path,
-                   const kestrava::NameList& listing) override {
-            Folder& folder = Add(path);
-            folder.names.CopyListedDirectory(fs, handle, listing);
-            if (kestrava::ReadsTags(model_.choices_.naming)) {
-                folder.tagFiles = std::make_unique<kestrava::TagLibTagSource>(handle);
-                folder.tags = std::make_unique<kestrava::RememberedTags>(*folder.tagFiles);
-            }
-            model_.Preview(folder);
-        }
-        void Skipped(std::string_view path, kestrava::FolderProblem problem, int error) override {
-            if (problem == kestrava::FolderProblem::Unreadable) {
-                Add(path).error = error;
-            } else if (problem == kestrava::FolderProblem::ContainsItself) {
-                Add(path).error = ELOOP;  // a loop of links, on the server
-            }
-        }
-
-    private:
-        Folder& Add(std::string_view path) {
-            auto& folder = *model_.folders_.emplace_back(std::make_unique<Folder>());
-            folder.path = path;
-            return folder;
-        }
-        PreviewModel& model_;
-    };
-
-    beginResetModel();
-    Reset(masks, choices);
-    tree_ = true;
-    Copier copier(*this);
-    const int error = kestrava::WalkTree(source, rootPath, copier);
-    Lay();
-    endResetModel();
-    return error;
+    std::vector<Row> added;
+    Lay(first, added);
+    if (!added.empty()) {
+        const int firstRow = rowCount();
+        beginInsertRows({}, firstRow, firstRow + static_cast<int>(added.size()) - 1);
+        rows_.insert(rows_.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    emit choiceChanged();
 }
 
 void PreviewModel::Preview(Folder& folder) {
-    // The run renames within its file system: each preview starts from the names as read.
-    kestrava::MemoryFileSystem copy = folder.names;
-    kestrava::RunChoices run = choices_;
-    run.leftOut.assign(folder.leftOut.begin(), folder.leftOut.end());
-    if (tree_) {
-        run.tags = folder.tags.get();
-    }
     kestrava::RunObserver silent;
-    folder.report = kestrava::RenameBatch(copy, folder.namesPath, masks_, run, silent);
-    folder.holders = kestrava::FindNameHolders(folder.report);
-    folder.bearers = FindNameBearers(folder.report, folder.holders);
+    RunPreview(folder, masks_, choices_, silent);
 }
 
-void PreviewModel::Lay() {
-    rows_.clear();
-    for (std::size_t f = 0; f < folders_.size(); ++f) {
+void PreviewModel::Lay(std::size_t first, std::vector<Row>& rows) const {
+    for (std::size_t f = first; f < folders_.size(); ++f) {
         const Folder& folder = *folders_[f];
         // A tree's folders without entries of the type are left out, unless they could not
         // be read.
         if (tree_ && (folder.report.size() > 0 || folder.error != 0)) {
-            rows_.push_back({f, kFolderLine});
+            rows.push_back({f, kFolderLine});
         }
         for (std::size_t entry = 0; entry < folder.report.size(); ++entry) {
-            rows_.push_back({f, entry});
+            rows.push_back({f, entry});
         }
     }
 }
@@ -191,7 +74,8 @@ void PreviewModel::Update(Folder& folder) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     } else {
         beginResetModel();
-        Lay();
+        rows_.clear();
+        Lay(0, rows_);
         endResetModel();
     }
     emit choiceChanged();
@@ -267,6 +151,7 @@ QVariant PreviewModel::FolderData(const Folder& folder, int column, int role) co
     const kestrava::RunReport& report = folder.report;
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:  // the whole text of a cell cut short
             if (column == CurrentName) {
                 return folder.path.empty() ? QStringLiteral("./") : Decoded(folder.path) + '/';
             }
@@ -336,11 +221,14 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
                 return QColor(160, 0, 0);
             }
             return {};
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
+            // The whole text of a cell cut short, after the warning of a marked line.
+            const QString text = data(index, Qt::DisplayRole).toString();
             if (wouldRename && entry.LosesMoreThanTrackNumber()) {
-                return tr("Уходит больше, чем номер дорожки: проверьте новое имя.");
+                return tr("Уходит больше, чем номер дорожки: проверьте новое имя.") + '\n' + text;
             }
-            return index.column() == Outcome ? OutcomeText(folder, row.entry) : QVariant();
+            return text;
+        }
     }
     return {};
 }

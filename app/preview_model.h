@@ -1,6 +1,7 @@
 // What a rename run would do to each entry of a directory, as a table for the preview: the
 // very run the start button performs, over an in-memory copy of the directory's names, so that
 // the preview and the run cannot disagree. A row per entry, in the order the run meets them.
+// The folders come as they are read (PreviewReading), their rows added at the end.
 //
 // Over a tree, each folder's entries follow a row of their own folder, in the order the run
 // meets the folders; the folder's check box chooses all of its entries at once.
@@ -9,16 +10,14 @@
 #include <QAbstractTableModel>
 #include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "preview_folder.h"
 #include "run/run_choices.h"
 #include "run/run_report.h"
-#include "tags/tag_source.h"
 
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
@@ -32,15 +31,12 @@ public:
     explicit PreviewModel(QObject* parent = nullptr);
     ~PreviewModel() override;
 
-    // Reads the names of the directory at `directoryPath` from `source` and runs the rename over
-    // a copy of them. Returns 0 or the errno that kept the directory from being read.
-    int Load(kestrava::FileSystem& source, const std::string& directoryPath,
-             std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
-    // The same for the folder at `rootPath` and every folder below it that a run enters; in
-    // album mode each folder's tags are its own. Returns 0 or the errno that kept the chosen
-    // folder from being read.
-    int LoadTree(kestrava::FileSystem& source, const std::string& rootPath,
-                 std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
+    // Starts a new preview, empty, of a run with `masks` (whose bytes must outlive the model)
+    // and `choices`; with `tree`, the folders' own rows are shown.
+    void Begin(std::span<const std::string_view> masks, const kestrava::RunChoices& choices,
+               bool tree);
+    // Adds the rows of folders read, each already run once with the same masks and choices.
+    void Add(std::vector<std::unique_ptr<PreviewFolder>> folders);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,19 +64,17 @@ signals:
     void choiceChanged();
 
 private:
-    struct Folder;
+    using Folder = PreviewFolder;
     struct Row {
         std::size_t folder;
         std::size_t entry;  // kFolderLine: the folder's own row
     };
     static constexpr std::size_t kFolderLine = static_cast<std::size_t>(-1);
 
-    // Starts a new preview; the folders are added by the caller.
-    void Reset(std::span<const std::string_view> masks, const kestrava::RunChoices& choices);
     // The rename run over a fresh copy of the folder's names, leaving out what the user cleared.
     void Preview(Folder& folder);
-    // Lays the rows out again.
-    void Lay();
+    // Adds to `rows` the rows of the folders from `first` on.
+    void Lay(std::size_t first, std::vector<Row>& rows) const;
     // Shows the folder's run again after the user's choice changed.
     void Update(Folder& folder);
     // Leaves out every entry the folder's run would rename, until none would be.

@@ -60,7 +60,7 @@ QString DescribePortableChange(kestrava::PortableChange kind, std::string_view n
         case PortableChange::RemovedControls:
             return ReasonText::tr("без управляющих символов");
         case PortableChange::Composed:
-            return ReasonText::tr("буквы составлены (NFC)");
+            return ReasonText::tr("буквы со значками (é, ё) записаны одним знаком");
         case PortableChange::TrailingDotsOrSpaces:
             return ReasonText::tr("без точек и пробелов в конце");
         case PortableChange::ReservedName:

@@ -118,7 +118,8 @@ QString DescribeStoredRun(const std::string& journalPath, const kestrava::Journa
         .arg(Decoded(journal.directory), StartOf(journalPath), FileCount(RenamesIn(journal)));
 }
 
-ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::Journal& journal) {
+ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::Journal& journal,
+                            bool explainShare) {
     using kestrava::UndoOutcome;
     if (report.directoryError != 0) {
         return {QMessageBox::Warning,
@@ -136,10 +137,10 @@ ClosingMessage DescribeUndo(const kestrava::UndoReport& report, const kestrava::
         text << UndoMessage::tr("Уже носили прежнее имя: %1.")
                     .arg(FileCount(total(UndoOutcome::AlreadyInPlace)));
     }
-    if (report.volumeUnknown && !report.results.empty()) {
+    if (explainShare && report.volumeUnknown && !report.results.empty()) {
         text << UndoMessage::tr(
-            "Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени "
-            "изменения.");
+            "Папка лежит на сетевом диске, а он не даёт файлам постоянных номеров, поэтому "
+            "перед возвратом имени каждый файл сверялся по размеру и времени изменения.");
     }
     // What the journal cannot tell is said, never guessed.
     if (journal.endsInPartialLine) {

@@ -77,7 +77,9 @@ void WindowJournals::Undo(const std::string& path, const kestrava::Journal& jour
         store_.MarkUndone(path);
     }
     QMessageBox box;
-    Fill(box, DescribeUndo(report, journal));
+    // How a share's files were known is said once, not after every undo.
+    Fill(box, DescribeUndo(report, journal, !shareExplained_));
+    shareExplained_ = shareExplained_ || (report.volumeUnknown && !report.results.empty());
     present_(box);
 }
 

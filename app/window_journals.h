@@ -50,4 +50,5 @@ private:
 
     kestrava::JournalStore store_;
     const BoxPresenter& present_;
+    bool shareExplained_ = false;  // an undo's box has said how a share's files were known
 };

@@ -119,6 +119,18 @@
         <source>Для флешки: новые имена станут такими, какие примут FAT, exFAT и Windows, а имя, которое они уже берут, останется как есть. Где от имени ничего бы не осталось, запрещённые знаки заменяются похожими: «???.mp3» станет «？？？.mp3». Что изменено в имени, говорит столбец «Что будет». Имя, которое там совпало бы с другим, не даётся.</source>
         <translation>For USB sticks: the new names become ones that FAT, exFAT and Windows accept, and a name they already take stays as it is. Where nothing of a name would be left, the refused characters become look-alikes: “???.mp3” becomes “？？？.mp3”. The “What happens” column says what was changed in each. A name that would clash with another there is not given.</translation>
     </message>
+    <message>
+        <source>Сколько файлов ещё читается</source>
+        <translation>How many files are still being read</translation>
+    </message>
+    <message>
+        <source>Ещё читаются: %1…</source>
+        <translation>Still reading: %1…</translation>
+    </message>
+    <message>
+        <source>Ещё читаются папки…</source>
+        <translation>Still reading folders…</translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -290,10 +302,6 @@
         <translation>without control characters</translation>
     </message>
     <message>
-        <source>буквы составлены (NFC)</source>
-        <translation>letters composed (NFC)</translation>
-    </message>
-    <message>
         <source>без точек и пробелов в конце</source>
         <translation>without dots and spaces at the end</translation>
     </message>
@@ -344,6 +352,10 @@
     <message>
         <source>похожие знаки там, где иначе ничего бы не осталось (？ вместо ?)</source>
         <translation>look-alikes where nothing else would be left (？ for ?)</translation>
+    </message>
+    <message>
+        <source>буквы со значками (é, ё) записаны одним знаком</source>
+        <translation>letters with marks (é, ё) written as one character</translation>
     </message>
 </context>
 <context>
@@ -633,6 +645,10 @@ The name at hand is finished; the others stay as they are.</translation>
         <source>Номер дорожки, узнанный по именам всей папки, остаётся и пишется с нулями впереди до ширины самого большого номера папки, но не меньше чем двумя цифрами; всё после номера остаётся как было</source>
         <translation>The track number learnt from the names of the whole folder stays, written with zeros in front to the width of the folder’s largest number, at least two digits; everything after the number stays as it was</translation>
     </message>
+    <message>
+        <source>%1 шт.</source>
+        <translation>%1 items</translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>
@@ -741,10 +757,6 @@ Nothing was renamed by it.</translation>
         <translation>the folder is now on another volume than the one the run renamed in</translation>
     </message>
     <message>
-        <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
-        <translation>This volume cannot be told apart from another: files were known only by their size and modification time.</translation>
-    </message>
-    <message>
         <source>файл, возможно, носит оба имени: переименование прервали, когда оно давало ему новое имя вторым; новое имя оставлено</source>
         <translation>the file may bear both names: the renaming was cut short while giving it the new name as a second one; the new name was left</translation>
     </message>
@@ -755,6 +767,10 @@ Nothing was renamed by it.</translation>
     <message>
         <source>Последняя строка журнала оборвана: что записано в ней и в строках, которые могли пропасть после неё, неизвестно и не возвращено.</source>
         <translation>The journal&apos;s last line is cut short: what it and any lines lost after it recorded is unknown and was not put back.</translation>
+    </message>
+    <message>
+        <source>Папка лежит на сетевом диске, а он не даёт файлам постоянных номеров, поэтому перед возвратом имени каждый файл сверялся по размеру и времени изменения.</source>
+        <translation>The folder is on a network drive, which gives files no lasting numbers, so each file was checked by its size and modification time before its name was put back.</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,18 @@
         <source>Что делает выбор «номер 01»</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Сколько файлов ещё читается</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ещё читаются: %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ещё читаются папки…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewModel</name>
@@ -280,10 +292,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>буквы составлены (NFC)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>«_» после имени устройства</source>
         <translation type="unfinished"></translation>
     </message>
@@ -345,6 +353,10 @@
     </message>
     <message>
         <source>похожие знаки там, где иначе ничего бы не осталось (？ вместо ?)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>буквы со значками (é, ё) записаны одним знаком</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -634,6 +646,10 @@
         <source>номер 01</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 шт.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UndoMessage</name>
@@ -736,10 +752,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Этот том нельзя отличить от другого: файлы узнавались только по размеру и времени изменения.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>файл, возможно, носит оба имени: переименование прервали, когда оно давало ему новое имя вторым; новое имя оставлено</source>
         <translation type="unfinished"></translation>
     </message>
@@ -749,6 +761,10 @@
     </message>
     <message>
         <source>Последняя строка журнала оборвана: что записано в ней и в строках, которые могли пропасть после неё, неизвестно и не возвращено.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Папка лежит на сетевом диске, а он не даёт файлам постоянных номеров, поэтому перед возвратом имени каждый файл сверялся по размеру и времени изменения.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

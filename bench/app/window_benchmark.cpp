@@ -124,7 +124,8 @@ void BM_CoreDryRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreDryRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The preview button pressed, until its dialog is on screen and scrolled to its last line.
+// The preview button pressed, until its dialog is on screen, has read every name and is scrolled
+// to its last line.
 void BM_WindowPreview(benchmark::State& state) {
     const Tree tree;
     if (::chdir(tree.path().c_str()) != 0) {
@@ -138,7 +139,9 @@ void BM_WindowPreview(benchmark::State& state) {
     form.SetDialogPresenter([&state, &rows](QDialog& dialog) {
         auto& preview = dynamic_cast<PreviewDialog&>(dialog);
         preview.show();
-        QCoreApplication::processEvents();
+        while (preview.reading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         preview.table->scrollToBottom();
         QCoreApplication::processEvents();
         state.PauseTiming();

@@ -205,6 +205,7 @@ private slots:
         PreviewDialog preview;
         preview.Load(kestrava::SystemFileSystem(), QByteArray::fromStdString(directory.path()),
                      std::vector<std::string_view>{"*.mp3"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         PreviewModel& model = *preview.model;
         QCOMPARE(LineOf(model, 1).check, QVariant());
 
@@ -233,6 +234,7 @@ private slots:
         source.AddFile("02 - Song.mp3");
         PreviewDialog preview;
         preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         PreviewModel& model = *preview.model;
 
         QCOMPARE(LineOf(model, 0).outcome,
@@ -431,7 +433,7 @@ private slots:
                            "04 con.mp3 → con_.mp3: будет переименован; для флешки: «_» после "
                            "имени устройства",
                            "05 Cafe\u0301.mp3 → Caf\u00e9.mp3: будет переименован; для флешки: "
-                           "буквы составлены (NFC)",
+                           "буквы со значками (é, ё) записаны одним знаком",
                            "06 ???.mp3 → \uFF1F\uFF1F\uFF1F.mp3: будет переименован; для "
                            "флешки: похожие знаки там, где иначе ничего бы не осталось (？ "
                            "вместо ?)",

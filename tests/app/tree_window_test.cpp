@@ -25,6 +25,7 @@
 #include "preview_model.h"
 #include "temp_directory.h"
 #include "tree_counter.h"
+#include "volume_picker.h"
 #include "window_fixture.h"
 #include "window_language.h"
 
@@ -211,10 +212,15 @@ private slots:
         QVERIFY(!window.form.CheckBox3->isChecked());
         QCOMPARE(window.Count(), QStringLiteral("1 файл"));
         CountWholeTree(window);
-        QCOMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
+        QCOMPARE(window.WholeCount(), QStringLiteral("4 файла в 4 папках"));
+        // Shown in the room right of the volume picker, in fewer words where they do not fit.
+        const QRect count = window.form.Label2->geometry();
+        QVERIFY(count.left() > window.form.DriveComboBox1->geometry().right());
+        QVERIFY(count.right() < window.form.ProgressBar1->x());
+        QVERIFY2(window.WholeCount().startsWith(window.Count()), qPrintable(window.Count()));
         QVERIFY(window.form.Button1->isEnabled());
         window.ChooseType("ogg");
-        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("0 файлов в 4 папках"),
+        QTRY_COMPARE_WITH_TIMEOUT(window.WholeCount(), QStringLiteral("0 файлов в 4 папках"),
                                   kPatienceMs);
         QVERIFY(!window.form.Button1->isEnabled());
         window.form.CheckBox3->setChecked(false);
@@ -243,13 +249,14 @@ private slots:
         // Another type: the held count is dropped, and stops at its next folder once let go.
         window.form.SetFileSystem(kestrava::SystemFileSystem());
         window.ChooseType("ogg");
-        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("1 файл в 4 папках"), kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.WholeCount(), QStringLiteral("1 файл в 4 папках"),
+                                  kPatienceMs);
         fs.Release();
         // Once the dropped count has ended and been joined, it can no longer change the count.
         const auto* counter = window.form.findChild<TreeCounter*>();
         QVERIFY(counter != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(counter->idle(), kPatienceMs);
-        QCOMPARE(window.Count(), QStringLiteral("1 файл в 4 папках"));
+        QCOMPARE(window.WholeCount(), QStringLiteral("1 файл в 4 папках"));
     }
 
     // One run renames the whole tree (hidden folders left alone), the bar counts over all of
@@ -271,7 +278,7 @@ private slots:
                  QStringLiteral("Готово!!!\nПройдено папок: 4.\n"
                                 "Переименовано: 3, уже чистых: 1, не переименовано: 0."));
         QCOMPARE(window.boxes[0].buttons, QStringList({"OK", "Вернуть имена"}));
-        QTRY_COMPARE_WITH_TIMEOUT(window.Count(), QStringLiteral("4 файла в 4 папках"),
+        QTRY_COMPARE_WITH_TIMEOUT(window.WholeCount(), QStringLiteral("4 файла в 4 папках"),
                                   kPatienceMs);
 
         // One old name taken meanwhile: the undo names that entry by its path in the tree.
@@ -390,7 +397,7 @@ private slots:
         OpenWindow window(top.path());
         window.form.SetFileSystem(fs);
         CountWholeTree(window);
-        QCOMPARE(window.Count(), QStringLiteral("4 файла в 4 папках"));
+        QCOMPARE(window.WholeCount(), QStringLiteral("4 файла в 4 папках"));
         QString summary;
         window.onDialog = [&summary](QDialog& dialog) {
             auto& preview = dynamic_cast<PreviewDialog&>(dialog);
@@ -413,8 +420,9 @@ private slots:
         OpenWindow window(top.path());
         window.form.SetFileSystem(fs);
         CountWholeTree(window);
-        QCOMPARE(window.Count(), QStringLiteral("1 файл в 2 папках"));
-        QCOMPARE(window.form.Label2->toolTip(), QStringLiteral("Не удалось прочитать папок: 1"));
+        QCOMPARE(window.WholeCount(), QStringLiteral("1 файл в 2 папках"));
+        QCOMPARE(window.form.Label2->toolTip(),
+                 QStringLiteral("1 файл в 2 папках\nНе удалось прочитать папок: 1"));
         window.PressStart();
 
         QCOMPARE(Listed(TreeOf(top)),

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -117,6 +118,35 @@ private slots:
         QCOMPARE(window.boxes.size(), std::size_t{3});
         QVERIFY2(window.boxes[2].text.startsWith(QStringLiteral("Отменять нечего")),
                  qPrintable(window.boxes[2].text));
+    }
+
+    // A share gives files no lasting numbers: the first undo's box says how each file was known
+    // instead, and the next one no more.
+    void undoOnAShareSaysOnceHowFilesWereKnown() {
+        class Share : public kestrava::testing::ForwardingFileSystem {
+            int VolumeIdentity(int, std::uint64_t& volume) override {
+                volume = 0;
+                return 0;
+            }
+        } share;
+        TempDirectory state;
+        TempDirectory directory;
+        OpenWindow window(directory.path(), state.path());
+        window.form.SetFileSystem(share);
+        const QString said = QStringLiteral(
+            "Имена возвращены: 1 файл.\nПапка лежит на сетевом диске, а он не даёт файлам "
+            "постоянных номеров, поэтому перед возвратом имени каждый файл сверялся по размеру и "
+            "времени изменения.");
+        for (const QString& expected : {said, QStringLiteral("Имена возвращены: 1 файл.")}) {
+            directory.AddFile("01 - Intro.mp3");
+            window.form.SetFileSystem(share);
+            window.answers = {kUndo};
+            window.boxes.clear();
+            window.PressStart();
+            QCOMPARE(window.boxes.size(), std::size_t{2});
+            QCOMPARE(window.boxes[1].text, expected);
+            std::filesystem::remove(directory.PathOf("01 - Intro.mp3"));
+        }
     }
 
     void enterClosesWithoutUndo() {

@@ -20,12 +20,20 @@
 
 #include "Unit1.h"
 #include "directory_list.h"
+#include "preview_dialog.h"
 
 // How long a test waits for what another thread or the event loop brings: Qt's 5 s is too short
 // on a machine busy with sanitizer builds. A wait, not a speed limit: it ends as soon as it holds.
 inline constexpr int kPatienceMs = 60'000;
 
 namespace kestrava::testing {
+
+// Lets the event loop run until the preview has read every folder.
+inline void WaitUntilRead(const PreviewDialog& preview) {
+    while (preview.reading()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
 
 // What a box showed, and which of its buttons the test pressed.
 struct ShownBox {
@@ -77,6 +85,9 @@ public:
         : stateHome_(stateHome), entered(Enter(directory)), form(nullptr, folder) {
         form.SetBoxPresenter([this](QMessageBox& box) { Answer(box); });
         form.SetDialogPresenter([this](QDialog& dialog) {
+            if (auto* preview = dynamic_cast<PreviewDialog*>(&dialog); preview && readPreview) {
+                WaitUntilRead(*preview);
+            }
             if (onDialog) {
                 onDialog(dialog);
             }
@@ -101,6 +112,12 @@ public:
         }
     }
     QString Count() const { return form.Label2->text(); }
+    // The whole count: where the room right of the volume picker takes a shorter one (a tree's),
+    // the first line of its tooltip.
+    QString WholeCount() const {
+        const QString toolTip = form.Label2->toolTip();
+        return toolTip.isEmpty() ? Count() : toolTip.section('\n', 0, 0);
+    }
     QByteArray Directory() const { return form.DirectoryListBox1->directory(); }
     void ChooseType(const QString& text) { form.ComboBox1->setEditText(text); }
 
@@ -130,8 +147,10 @@ public:
     // list, or answered "", is closed as Esc would close it.
     std::deque<QString> answers;
     // Called with each dialog the window opens; it stays unanswered (rejected) unless this
-    // accepts it.
+    // accepts it. A preview is called once it has read every folder, unless `readPreview` is
+    // cleared.
     std::function<void(QDialog&)> onDialog;
+    bool readPreview = true;
     std::vector<ShownBox> boxes;
 
     StateHome stateHome_;  // made before the window and undone after it

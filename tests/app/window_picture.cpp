@@ -38,6 +38,7 @@ namespace {
 bool SavePreview(TForm1& form, const QString& path) {
     bool saved = false;
     form.SetDialogPresenter([&saved, &path](QDialog& dialog) {
+        kestrava::testing::WaitUntilRead(dynamic_cast<PreviewDialog&>(dialog));
         dialog.show();
         if (QTest::qWaitForWindowExposed(&dialog)) {
             saved = dialog.grab().save(path);
@@ -68,6 +69,12 @@ bool SaveClosingBox(TForm1& form, const QString& path) {
     const bool ended = finished.wait(kPatienceMs);
     form.SetBoxPresenter([](QMessageBox&) {});
     return ended && saved;
+}
+
+// A picture's path in the build directory; "-x2" at twice the scale (QT_SCALE_FACTOR=2).
+QString PictureOf(const QString& name) {
+    const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("-x2") : QString();
+    return QStringLiteral(KESTRAVA_PICTURES "/%1%2.png").arg(name, scale);
 }
 
 }  // namespace
@@ -255,10 +262,56 @@ private slots:
         source.AddFile("03 - Дождь.mp3");
         PreviewDialog preview;
         preview.Load(source, QByteArrayLiteral("/music"), std::vector<std::string_view>{"*.*"}, {});
+        kestrava::testing::WaitUntilRead(preview);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         QVERIFY(preview.grab().save(
             QStringLiteral(KESTRAVA_PICTURES "/kestrava-preview-may-be-refused.png")));
+    }
+
+    // Long texts: the count of a large library ("с подпапками"), and the preview of a tree whose
+    // folders have long names that differ at their ends and whose lines have long reasons.
+    void renderLongNames() {
+        kestrava::testing::TempDirectory library;
+        // 12546 files in 1887 folders, as a large library counts.
+        for (int folder = 0; folder < 1886; ++folder) {
+            const std::string name = "Album " + std::to_string(folder);
+            library.AddDirectory(name);
+            for (int track = 0; track < (folder < 1230 ? 7 : 6); ++track) {
+                library.AddFile(name + "/0" + std::to_string(track) + " - Song.mp3");
+            }
+        }
+        kestrava::testing::OpenWindow large(library.path());
+        large.form.CheckBox3->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(large.form.Button1->isEnabled(), kPatienceMs);
+        QCOMPARE(large.form.Label2->toolTip(), QStringLiteral("12546 файлов в 1887 папках"));
+        QVERIFY(QTest::qWaitForWindowExposed(&large.form));
+        QVERIFY(large.form.grab().save(PictureOf(QStringLiteral("kestrava-window-long-count"))));
+
+        kestrava::testing::TempDirectory directory;
+        const std::string album =
+            "Очень длинное имя исполнителя - Полное собрание студийных записей (ремастеринг)/"
+            "Диск с бонусами, демозаписями и редкостями";
+        directory.AddDirectory(album.substr(0, album.find('/')));
+        directory.AddDirectory(album);
+        for (const char* disc : {"/CD1", "/CD2"}) {
+            directory.AddDirectory(album + disc);
+            for (const char* name :
+                 {"/01 - Вступление к очень длинному концерту в зале консерватории.mp3",
+                  "/02 - Who? Me: Live at the Royal Albert Hall <Remastered> \"Extended\".mp3",
+                  "/03 - Вступление к очень длинному концерту в зале консерватории.mp3",
+                  "/Вступление к очень длинному концерту в зале консерватории.mp3"}) {
+                directory.AddFile(album + disc + name);
+            }
+        }
+        kestrava::testing::OpenWindow window(directory.path());
+        TForm1& form = window.form;
+        form.CheckBox3->setChecked(true);
+        form.CheckBox4->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), kPatienceMs);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(SavePreview(form, PictureOf(QStringLiteral("kestrava-preview-long-names"))));
+        QVERIFY(::chdir("/") == 0);
     }
 
     // Undo of a journal whose last line was cut short: the box says what it cannot tell.
