@@ -35,4 +35,13 @@ void NameList::SortByBytes() {
     *this = std::move(sorted);
 }
 
+std::vector<std::string_view> NameList::Views() const {
+    std::vector<std::string_view> views;
+    views.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) {
+        views.push_back((*this)[i]);
+    }
+    return views;
+}
+
 }  // namespace kestrava

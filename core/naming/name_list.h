@@ -22,6 +22,8 @@ public:
     bool empty() const { return ends_.empty(); }
     // The bytes of all names, with one NUL each.
     std::size_t byteCount() const { return bytes_.size(); }
+    // Every name, in order, as views into the list (valid while it is not changed).
+    std::vector<std::string_view> Views() const;
     std::string_view operator[](std::size_t index) const;
     // The same name, NUL-terminated, for system calls. Names never hold a NUL byte themselves.
     const char* c_str(std::size_t index) const { return bytes_.data() + Start(index); }

@@ -92,15 +92,6 @@ NameList PadOnce(std::span<const std::string_view> names,
     return padded;
 }
 
-std::vector<std::string_view> ViewsOf(const NameList& names) {
-    std::vector<std::string_view> views;
-    views.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        views.push_back(names[i]);
-    }
-    return views;
-}
-
 // Whether a second pass over `names` would change any of them; marks those in `changing`.
 bool ChangesAgain(std::span<const std::string_view> names,
                   std::span<const std::optional<AlbumTags>> tags, std::vector<bool>& changing) {
@@ -123,7 +114,7 @@ std::vector<std::string_view> StableNewNames(std::span<const std::string_view> n
                                              const NameList& padded,
                                              std::span<const std::optional<AlbumTags>> tags,
                                              std::vector<bool>& unstable) {
-    std::vector<std::string_view> result = ViewsOf(padded);
+    std::vector<std::string_view> result = padded.Views();
     unstable.assign(names.size(), false);
     if (!ChangesAgain(result, tags, unstable)) {
         return result;
@@ -179,7 +170,7 @@ TrackPadding PadTrackNumbers(std::span<const std::string_view> names, const Nami
             ReplaceEscapedSpaces(name, naming, buffer);
             escaped.Add(buffer);
         }
-        escapedViews = ViewsOf(escaped);
+        escapedViews = escaped.Views();
     }
     const std::span<const std::string_view> texts =
         naming.replaceEscapedSpaces ? escapedViews : names;

@@ -72,15 +72,6 @@ std::vector<KeptBy> NameKeepingTags(const NameList& names, std::span<const Entry
     return keptBy;
 }
 
-std::vector<std::string_view> ViewsOf(const NameList& names) {
-    std::vector<std::string_view> views;
-    views.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        views.push_back(names[i]);
-    }
-    return views;
-}
-
 // The album numbering's tags for each entry a first pass (`entries`, with `inDoubt`) was in
 // doubt about, from `tags`, read for those entries in their order.
 template <typename Entry>
@@ -104,7 +95,7 @@ std::vector<std::optional<AlbumTags>> TagsInDoubt(const std::vector<Entry>& entr
 // first numbering without them was in doubt about, in their order.
 AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
                             std::span<const EntryTags> tags) {
-    const std::vector<std::string_view> views = ViewsOf(names);
+    const std::vector<std::string_view> views = names.Views();
     AlbumNumbering numbering = NumberAlbum(views, naming);
     if (tags.empty()) {
         return numbering;
@@ -115,7 +106,7 @@ AlbumNumbering NumberFolder(const NameList& names, const NamingChoices& naming,
 // The track numbers of `names` at the folder's width; `tags` as for NumberFolder.
 TrackPadding PadFolder(const NameList& names, const NamingChoices& naming,
                        std::span<const EntryTags> tags) {
-    const std::vector<std::string_view> views = ViewsOf(names);
+    const std::vector<std::string_view> views = names.Views();
     TrackPadding padding = PadTrackNumbers(views, naming);
     if (tags.empty()) {
         return padding;
@@ -327,14 +318,14 @@ std::vector<std::size_t> EntriesWorthTags(const NameList& names, const NamingCho
     }
     std::vector<std::size_t> worth;
     if (naming.album) {
-        const AlbumNumbering numbering = NumberAlbum(ViewsOf(names), naming);
+        const AlbumNumbering numbering = NumberAlbum(names.Views(), naming);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (numbering.entries[i].inDoubt) {
                 worth.push_back(i);
             }
         }
     } else if (naming.pad) {
-        const TrackPadding padding = PadTrackNumbers(ViewsOf(names), naming);
+        const TrackPadding padding = PadTrackNumbers(names.Views(), naming);
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (padding.entries[i].inDoubt) {
                 worth.push_back(i);

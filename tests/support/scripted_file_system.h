@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -177,6 +179,15 @@ private:
     std::set<ino_t> reserved_;  // inodes of the placeholders the caller created
     Meddler meddler_;
 };
+
+// Names to sizes (a folder's: the largest number): what a user sees of a directory in memory.
+inline std::map<std::string, std::uint64_t> Contents(const MemoryFileSystem& fs) {
+    std::map<std::string, std::uint64_t> contents;
+    for (const auto& [name, identity] : fs.entries()) {
+        contents[name] = identity.is_directory ? ~std::uint64_t{0} : identity.size;
+    }
+    return contents;
+}
 
 // The names a directory in memory holds, sorted.
 inline std::set<std::string> NamesOf(const MemoryFileSystem& fs) {

@@ -29,21 +29,13 @@ namespace kestrava {
 namespace {
 
 using testing::Call;
+using testing::Contents;
 using testing::Effect;
 using testing::Fault;
 using testing::ScriptedFileSystem;
 using testing::TempDirectory;
 
 const std::string_view kMasks[] = {"*"};
-
-// Names to sizes: what a user sees of the directory.
-std::map<std::string, std::uint64_t> Contents(const MemoryFileSystem& fs) {
-    std::map<std::string, std::uint64_t> contents;
-    for (const auto& [name, identity] : fs.entries()) {
-        contents[name] = identity.is_directory ? ~std::uint64_t{0} : identity.size;
-    }
-    return contents;
-}
 
 void Fill(ScriptedFileSystem& fs) {
     fs.AddFile("01 a.mp3");

@@ -23,6 +23,7 @@ namespace kestrava {
 namespace {
 
 using testing::Call;
+using testing::Contents;
 using testing::Fault;
 using testing::ScriptedFileSystem;
 using testing::TempDirectory;
@@ -60,15 +61,6 @@ const Kind kKinds[] = {
 };
 
 struct Killed {};
-
-// Names to sizes: what a user sees of the directory.
-std::map<std::string, std::uint64_t> Contents(const MemoryFileSystem& fs) {
-    std::map<std::string, std::uint64_t> contents;
-    for (const auto& [name, identity] : fs.entries()) {
-        contents[name] = identity.is_directory ? ~std::uint64_t{0} : identity.size;
-    }
-    return contents;
-}
 
 // Empty files and an empty folder beside a file with contents, and a rival for each empty one
 // that cleans to the same name: the first takes the name, the rival is refused.
