@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace kestrava::testing {
@@ -165,8 +166,27 @@ bool WaitForFuseMount(const std::string& path, ServerProcess& daemon, int second
     return WaitFor([&path] { return IsFuseMount(path); }, daemon, seconds);
 }
 
+namespace {
+
+// Whether something is mounted at `path`, alive or not: a mount whose daemon died answers
+// ENOTCONN to statfs, so the mount table is asked.
+bool IsMountPoint(const std::string& path) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, point;
+        fields >> id >> parent >> numbers >> root >> point;
+        if (point == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void DetachDeadFuseMount(const std::string& path) {
-    // A mount whose daemon died answers ENOTCONN to statfs: taken down lazily, unasked.
+    // Taken down lazily, unasked: its daemon can answer nothing.
     const std::string quoted = "'" + path + "'";
     if (std::system(("fusermount3 -u -z " + quoted + " 2>/dev/null").c_str()) != 0) {
         std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
@@ -174,13 +194,13 @@ void DetachDeadFuseMount(const std::string& path) {
 }
 
 void UnmountFuse(const std::string& path) {
-    if (!IsFuseMount(path)) {
-        return;
-    }
-    const std::string quoted = "'" + path + "'";
-    if (std::system(("fusermount3 -u " + quoted + " 2>/dev/null").c_str()) != 0 &&
-        std::system(("umount " + quoted + " 2>/dev/null").c_str()) != 0) {
-        std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+    // Every mount at the path, those stacked on each other and those whose daemon died too.
+    for (int tries = 0; tries < 8 && IsMountPoint(path); ++tries) {
+        const std::string quoted = "'" + path + "'";
+        if (std::system(("fusermount3 -u " + quoted + " 2>/dev/null").c_str()) != 0 &&
+            std::system(("umount " + quoted + " 2>/dev/null").c_str()) != 0) {
+            DetachDeadFuseMount(path);
+        }
     }
 }
 
