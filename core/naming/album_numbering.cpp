@@ -369,23 +369,24 @@ std::vector<TrackReading> ReadFolderNumbering(std::span<const std::string_view> 
     return readings;
 }
 
+std::vector<std::string_view> NamesAsRead(std::span<const std::string_view> names,
+                                          const NamingChoices& naming, NameList& held) {
+    if (!naming.replaceEscapedSpaces) {
+        return {names.begin(), names.end()};
+    }
+    std::string buffer;
+    for (const std::string_view name : names) {
+        ReplaceEscapedSpaces(name, naming, buffer);
+        held.Add(buffer);
+    }
+    return held.Views();
+}
+
 AlbumNumbering NumberAlbum(std::span<const std::string_view> names, const NamingChoices& naming,
                            std::span<const std::optional<AlbumTags>> tags) {
     const std::size_t count = names.size();
     NameList escaped;
-    std::vector<std::string_view> escapedViews;
-    if (naming.replaceEscapedSpaces) {
-        std::string buffer;
-        for (const std::string_view name : names) {
-            ReplaceEscapedSpaces(name, naming, buffer);
-            escaped.Add(buffer);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            escapedViews.push_back(escaped[i]);
-        }
-    }
-    const std::span<const std::string_view> texts =
-        naming.replaceEscapedSpaces ? escapedViews : names;
+    const std::vector<std::string_view> texts = NamesAsRead(names, naming, escaped);
 
     Scratch scratch;
     std::vector<Decision> decisions;

@@ -99,6 +99,12 @@ struct TrackReading {
     std::uint8_t numberWidth;   // and how many there are
 };
 
+// The folder's names as the numbering reads them: each "%20" a space where the naming asks for
+// it (the replaced names held in `held`, which the views then point into), else `names` as they
+// are.
+std::vector<std::string_view> NamesAsRead(std::span<const std::string_view> names,
+                                          const NamingChoices& naming, NameList& held);
+
 // Steps 2 to 5 of the rule over one folder's names, whose "%20" the caller has replaced if it
 // would: each name's track number and where it stands. `tags` as for NumberAlbum. Linear in
 // the number of names.

@@ -163,17 +163,7 @@ TrackPadding PadTrackNumbers(std::span<const std::string_view> names, const Nami
                              std::span<const std::optional<AlbumTags>> tags) {
     const std::size_t count = names.size();
     NameList escaped;
-    std::vector<std::string_view> escapedViews;
-    if (naming.replaceEscapedSpaces) {
-        std::string buffer;
-        for (const std::string_view name : names) {
-            ReplaceEscapedSpaces(name, naming, buffer);
-            escaped.Add(buffer);
-        }
-        escapedViews = escaped.Views();
-    }
-    const std::span<const std::string_view> texts =
-        naming.replaceEscapedSpaces ? escapedViews : names;
+    const std::vector<std::string_view> texts = NamesAsRead(names, naming, escaped);
 
     std::vector<TrackReading> readings;
     const NameList padded = PadOnce(texts, tags, readings);

@@ -281,9 +281,10 @@ struct MaskRun {
         if (inFlightNow) {
             calls.emplace(inFlight);
         }
-        const auto hand = [&](std::function<void()> task) {
+        // One at a time the task is called as it is: no std::function made for each entry.
+        const auto hand = [&](auto&& task) {
             if (calls) {
-                calls->Run(std::move(task));
+                calls->Run(std::function<void()>(std::forward<decltype(task)>(task)));
             } else {
                 task();
             }
